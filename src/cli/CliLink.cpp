@@ -70,7 +70,14 @@ int CliLink::open() {
 }
 
 std::optional<StatusReply> CliLink::queryStatus() {
-    auto reply = StatusQuery::query(exchange_, state_);
+    // The wake-up command ends in "?S": a whole status reply to it needs no second asking.
+    const auto polled = parseStatusReply(pollReply_, state_.modelCode).format;
+    const bool usable = pollReply_.endsWith(u'\r') && polled != StatusReply::Format::Unusable &&
+                        polled != StatusReply::Format::Error;
+    if (usable)
+        state_.responseText = pollReply_;
+    auto reply =
+        usable ? StatusQuery::interpret(exchange_, state_) : StatusQuery::query(exchange_, state_);
     detecting_ = false;
     if (!reply) {
         complain(
@@ -102,6 +109,7 @@ int CliLink::detect(double waitSeconds) {
     for (;;) {
         const double started = clock_.nowSeconds();
         if (StatusQuery::poll(exchange_, state_)) {
+            pollReply_ = state_.responseText;
             detecting_ = true; // a meter just woken up may stay busy for a while
             return ExitCode::kDone;
         }

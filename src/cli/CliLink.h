@@ -55,6 +55,7 @@ private:
     QtSerialLine line_;
     SystemClock clock_;
     CommandExchange exchange_;
+    QString pollReply_;
     bool detecting_ = false;
     bool meterError_ = false;
 };

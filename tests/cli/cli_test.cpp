@@ -51,6 +51,16 @@ private slots:
                                   modeltable::keepsMaxMin(*s.modelCode)}));
             QCOMPARE(meter.count("?W\r"), s.needsVersionQuery ? 1 : 0);
         }
+        // The answer to the wake-up is the status only when it is one: a busy or an error reply
+        // is followed by the status query proper.
+        for (const QByteArray& first : {QByteArray("BUSY\r"), QByteArray("ERROR\r")}) {
+            metersim::Meter meter(metersim::profile("plain"));
+            QVERIFY(meter.start());
+            meter.queueReplies("?S", {first, meter.profile().statusReply(5)});
+            const Run r = cli({"status", "--json", "-p", meter.portPath()});
+            QVERIFY2(r.code == 0 && QJsonDocument::fromJson(r.out)["logged"].toInt() == 5, r.err);
+            QCOMPARE(meter.count("?S\r"), 2);
+        }
     }
 
     // The log the tool writes is byte for byte the file the window saves after a download from

@@ -20,6 +20,10 @@ std::optional<StatusReply> query(CommandExchange& exchange, AppState& state) {
     CommandExchange::Scope busy(exchange);
     if (!exchange.ExchangeCommand(QStringLiteral("?S")))
         return std::nullopt;
+    return interpret(exchange, state);
+}
+
+std::optional<StatusReply> interpret(CommandExchange& exchange, AppState& state) {
     state.replyText = state.responseText;
     StatusReply reply = parseStatusReply(state.replyText, state.modelCode);
     if (reply.needsVersionQuery) {

@@ -16,6 +16,9 @@ bool poll(CommandExchange& exchange, AppState& state);
 // "?S", and "?W" for a meter whose reply leaves version and serial number to it. nullopt when
 // the link failed (abortRequested is set).
 std::optional<StatusReply> query(CommandExchange& exchange, AppState& state);
+// The status reply already in responseText, with "?W" where the meter leaves version and serial
+// number to it. nullopt when that link failed.
+std::optional<StatusReply> interpret(CommandExchange& exchange, AppState& state);
 
 // "?H" and "?P" of a percent-format meter: the column header (as the log table and its saved
 // file show it) and the Log# column that real-time lines number, into the state. logColumnKnown
