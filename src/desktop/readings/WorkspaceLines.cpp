@@ -1,6 +1,7 @@
 #include "desktop/readings/WorkspaceLines.h"
 
 #include "core/settings/AppState.h"
+#include "desktop/chart/ArrivalTimes.h"
 
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -10,6 +11,7 @@ void WorkspaceLines::append(AppState& state, QPlainTextEdit* view, const QString
     // arrives at the front of the next line joins the CR that ended the previous one.
     const bool joinsBreak =
         text.startsWith(QLatin1Char('\n')) && state.workspaceText.endsWith(QLatin1Char('\r'));
+    ArrivalTimes::note(view);
     state.workspaceText += text;
     QTextCursor cursor(view->document());
     cursor.movePosition(QTextCursor::End);

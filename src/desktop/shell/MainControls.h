@@ -30,6 +30,9 @@ struct MainControls {
     QPushButton* cmdStopStirring = nullptr;
     QPushButton* cmdK5On = nullptr;
     QPushButton* cmdK5Off = nullptr;
+    // Opens the chart window. Never disabled, so its object name stays outside the "cmd"
+    // commands that a run disables.
+    QPushButton* cmdChart = nullptr;
 
     // Menus and their items.
     QMenu* mnuFile = nullptr;

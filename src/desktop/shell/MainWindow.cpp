@@ -4,6 +4,8 @@
 #include "core/link/SerialLine.h"
 #include "core/settings/Settings.h"
 #include "core/settings/Version.h"
+#include "desktop/chart/ArrivalTimes.h"
+#include "desktop/chart/ChartWindow.h"
 #include "desktop/help/HelpCommands.h"
 #include "desktop/instrument/InstrumentCommands.h"
 #include "desktop/link/Connection.h"
@@ -22,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -36,6 +39,11 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     workspace_ = std::make_unique<WorkspaceCommands>(*this);
     help_ = std::make_unique<HelpCommands>(*this);
     connect(c_.mnuExit, &QAction::triggered, this, &MainWindow::ExitProgram);
+    new ArrivalTimes(clock(), c_.RichTextBox1);
+    connect(c_.cmdChart, &QPushButton::clicked, this, &MainWindow::ShowChart);
+    // Not a menu item: every menu is disabled while a run goes on.
+    auto* chartKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+T")), this);
+    connect(chartKey, &QShortcut::activated, this, &MainWindow::ShowChart);
     connect(c_.mnuWizard, &QAction::triggered, this, [this] {
         StopVoltageDisplay();
         RunSetupWizard();
@@ -79,6 +87,14 @@ void MainWindow::placeWindow() {
     const int height = area.height() - twipsToPixels(3000);
     resize(qMax(width, 100), qMax(height, 100));
     move(area.left() + margin, area.top() + margin);
+}
+
+void MainWindow::ShowChart() {
+    if (!chart_)
+        chart_ = new ChartWindow(*this);
+    chart_->show();
+    chart_->raise();
+    chart_->activateWindow();
 }
 
 QString MainWindow::dataFolder() const {
@@ -130,6 +146,8 @@ void MainWindow::ExitProgram() {
     for (QTimer* t : {c_.tmrDetectMeter, c_.tmrDisplayVoltage, c_.tmrRealTime, c_.tmrLong,
                       c_.tmrDisplayInterval})
         t->stop();
+    if (chart_)
+        chart_->hide();
     if (endProgram) {
         endProgram();
         return;

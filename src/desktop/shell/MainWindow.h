@@ -18,6 +18,7 @@ class ReadingCommands;
 class WorkspaceCommands;
 class HelpCommands;
 class QPrinter;
+class ChartWindow;
 
 // What the main window is given to talk to the outside world. Tests pass recorders and fakes;
 // the program passes the real ones (see app/main.cpp).
@@ -53,6 +54,11 @@ public:
     ReadingCommands& readings() { return *readings_; }
     WorkspaceCommands& workspace() { return *workspace_; }
     HelpCommands& help() { return *help_; }
+    // The chart window, made when first shown (nullptr before).
+    ChartWindow* chartWindow() const { return chart_; }
+    // The Chart button and Ctrl+T: shows the chart beside the window. It starts nothing on the
+    // meter and leaves the workspace alone, so it works during a run too.
+    void ShowChart();
 
     void ExitProgram();
     void RunSetupWizard();
@@ -101,6 +107,7 @@ private:
     std::unique_ptr<WorkspaceCommands> workspace_;
     std::unique_ptr<HelpCommands> help_;
     std::unique_ptr<QPrinter> printer_;
+    ChartWindow* chart_ = nullptr;
     QString dataFolder_;
     bool exiting_ = false;
 };

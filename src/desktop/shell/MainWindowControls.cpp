@@ -149,6 +149,7 @@ void MainWindow::buildButtons() {
     make(c_.cmdGLPData, "cmdGLPData", "GLP  Data", 5910, kRowOneTop);
     make(c_.cmdMaxMin, "cmdMaxMin", "Max / Min", 6750, kRowOneTop);
     make(c_.cmdHelp, "cmdHelp", "Help", 7590, kRowOneTop, "Display help file");
+    make(c_.cmdChart, "btnChart", "Chart", 8430, kRowOneTop, "Plot the readings (Ctrl+T)");
     make(c_.cmdEnableLogging, "cmdEnableLogging", "Enable Logging", 30, kRowTwoTop,
          "Enables  automatic  data  logging  on  instrument");
     make(c_.cmdDisableLogging, "cmdDisableLogging", "Disable Logging", 870, kRowTwoTop,
@@ -224,4 +225,5 @@ void MainWindow::buildStatusArea() {
     c_.picKVOLogo->setStyleSheet(QStringLiteral("color: #1f4e8c;"));
     c_.picKVOLogo->setGeometry(0, twipsToPixels(kRowOneTop), twipsToPixels(1080),
                                twipsToPixels(kButtonHeight));
+    c_.cmdChart->raise(); // the logo reaches under it in a narrow window
 }

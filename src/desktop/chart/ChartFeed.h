@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class MainWindow;
+
+// One plotted point: a quantity (named by its unit), a time and a value.
+struct ChartPoint {
+    QString unit;
+    qint64 msecs = 0;
+    double value = 0;
+};
+
+// Follows the workspace for the chart: lines appended at the end are read once, as they come;
+// any other change (Stop's conversions, Clear, Open, a new download) reads the whole workspace
+// again. Changes are gathered and handled at most once per 50 ms, so a burst of lines costs the
+// chart one pass, never one per line. A line's time is its arrival during a real-time or
+// listen run, else its own date and time; a line with neither is not plotted.
+class ChartFeed : public QObject {
+    Q_OBJECT
+public:
+    explicit ChartFeed(MainWindow& window, QObject* parent = nullptr);
+
+    // A paused feed only notes that it must read everything again when it resumes.
+    void setActive(bool active);
+    // Handles what has changed now instead of at the next tick.
+    void flush();
+
+    static constexpr int kTickMs = 50;
+
+signals:
+    void restarted();                                  // forget every point
+    void pointsAdded(const QList<ChartPoint>& points); // in line order
+
+private:
+    void changed(int position, int removed, int added);
+    void readLines(bool whole);
+
+    MainWindow& w_;
+    QTimer tick_;
+    bool active_ = false;
+    bool whole_ = true; // the next pass reads the whole workspace
+    int nextLine_ = 0;  // first line not read yet
+    int readEnd_ = 0;   // position where the unread text begins
+};
