@@ -4,7 +4,10 @@
 #include "core/readings/IntervalRule.h"
 #include "core/readings/LogLineFormat.h"
 #include "core/readings/ReadingSchedule.h"
+#include "core/readings/ReadingValues.h"
 #include "core/readings/RealTimeLine.h"
+
+#include <Meter.h>
 
 #include <QtTest>
 
@@ -28,6 +31,15 @@ struct Row {
     const char* in;
     const char* out;
 };
+
+// "time|unit=value,..." with "-" for no time.
+QString plotted(const QString& line, const QString& header = {}, QDate today = {}) {
+    const ReadingLine r = ReadingValues::parse(line, header, today);
+    QStringList values;
+    for (const ReadingValue& v : r.values)
+        values << QString("%1=%2").arg(v.unit).arg(v.value);
+    return (r.time ? r.time->toString("yyyy-MM-dd hh:mm:ss") : "-") + '|' + values.join(',');
+}
 
 // 36 characters and CR.
 const char* kQr32 = "12/03/04 10.15.00  12.34 mS/cm  25.0\r";
@@ -100,6 +112,66 @@ private slots:
             QCOMPARE(c.found ? QString("%1,%2").arg(c.start).arg(c.width) : "-", QString(r.out));
         }
         QCOMPARE(HeaderPosition::headerFor("pH\r", false), "   Date      Time   Log# pH\r");
+    }
+
+    // Every simulated meter's lines as the workspace holds them: the meter's own date and time,
+    // the conductivity with its unit, the temperature where it has a unit, a percent meter's pH
+    // by its header column; log numbers and QR32's bare temperature are left out.
+    void readingValuesOfEveryMeter() {
+        using metersim::LogLayout;
+        const QDateTime now(QDate(2026, 12, 6), QTime(9, 5, 3));
+        for (const QString& name : metersim::profileNames()) {
+            const metersim::Profile p = metersim::profile(name);
+            const LineLayout l = layout(p.layout == LogLayout::K5        ? 'k'
+                                        : p.layout == LogLayout::Qr32    ? 'q'
+                                        : p.layout == LogLayout::None    ? 'n'
+                                        : p.layout == LogLayout::Percent ? 'p'
+                                                                         : 'g');
+            QString header = l.percentFormat ? QString(p.headerReply()) : QString();
+            if (l.percentFormat && !l.hasLog)
+                header = HeaderPosition::headerFor(header, false);
+            const auto log = metersim::Meter::generateLog(p, 6);
+            for (int i = 0; i < log.size(); ++i) {
+                const bool prefixed = p.layout == LogLayout::None; // the program's own clock
+                const QString line =
+                    prefixed ? *RealTimeLine::build(log[i], i + 1, {l, false, 0, 0, now})
+                    : l.qr32 ? *LogLineFormat::qr32Record(log[i])
+                             : *LogLineFormat::reformat(log[i], l);
+                const auto shown = [](double v, int decimals) {
+                    return QString::number(QString::number(v, 'f', decimals).toDouble());
+                };
+                QStringList v;
+                if (l.percentFormat)
+                    v << "pH=" + shown(4.0 + i * 13 / 100.0, 2);
+                v << (i % 2 ? "ppK=" : "mS=") + shown(0.1 + i * 37 / 1000.0, 3);
+                if (!l.percentFormat && !l.qr32)
+                    v << "C=25";
+                const QDateTime t = prefixed ? now : QDateTime(QDate(2004, 3, 1), QTime(8, i, 0));
+                const QString when = t.toString("yyyy-MM-dd hh:mm:ss");
+                QCOMPARE(plotted(line, header, QDate(2004, 12, 31)), when + '|' + v.join(','));
+            }
+        }
+    }
+
+    void readingValues() {
+        const char* rows[][2] = {
+            {"0001 +OVRuS 25.0C", "-|C=25"},
+            {"  1*413mS", "-|mS=1.413"},
+            {"0003 ------mS ----C", "-|"},
+            {"0004       mS 01/03/2004 08:00:00", "2004-03-01 08:00:00|"},
+            {"ERROR", "-|"},
+            {"V1.21 0042 B7", "-|"},
+            {" 7.00 pH  12.3 mS/cm  -5.5C", "-|pH=7,mS/cm=12.3,C=-5.5"},
+            {" 1.0mS 2.0mS", "-|mS=1,mS (2)=2"},
+            {"0001  1.413mS 25.0C 01/03/99 08:00:00", "1999-03-01 08:00:00|mS=1.413,C=25"},
+            {"12/03/04 10.15.00  12.34 mS/cm  25.0", "2004-03-12 10:15:00|mS/cm=12.34"},
+            {"12/03 10:15  1.4mS", "2004-03-12 10:15:00|mS=1.4"},
+            {"31/02/2004 10:15:00 1.0mS", "-|mS=1"},
+        };
+        for (const auto& r : rows)
+            QCOMPARE(plotted(r[0], {}, QDate(2005, 3, 1)), QString(r[1]));
+        // A date without a year is never in the future: before today's date it is last year's.
+        QCOMPARE(plotted("12/03 10:15 1mS", {}, QDate(2005, 3, 11)).left(4), "2004");
     }
 
     void interval() {
