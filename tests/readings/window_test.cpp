@@ -4,10 +4,13 @@
 #include "core/readings/LogLineFormat.h"
 #include "core/readings/ReadingConversions.h"
 #include "core/readings/RealTimeLine.h"
+#include "desktop/chart/ChartWindow.h"
 #include "desktop/readings/ReadingCommands.h"
 #include "desktop/readings/RealTimeRun.h"
+#include "desktop/workspace/WorkspaceCommands.h"
 #include "robustness/ModalDismisser.h"
 #include "support/DialogDriver.h"
+#include "support/ScriptedDialogs.h"
 #include "support/WindowFixture.h"
 
 #include <QAction>
@@ -15,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <thread>
@@ -248,6 +252,62 @@ private slots:
         fire(f);
         QCOMPARE(text.count('\n'), 2);
         usable(f, dismiss);
+    }
+
+    // The chart follows the workspace: a real-time run's readings at their times of arrival,
+    // growing while the run goes on and kept by Stop; a downloaded log at the meter's own times,
+    // one panel per unit (the meter switches between mS and ppK); nothing to plot after Clear.
+    void chart() {
+        ScriptedDialogs dialogs;
+        WindowFixture f(&dialogs);
+        QVERIFY(up(f, "plain"));
+        const MainControls& c = f.c();
+        c.cmdChart->click();
+        ChartWindow* chart = f.window->chartWindow();
+        QVERIFY(chart && chart->isVisible() && chart->windowTitle() == "Telvio Chart");
+        QVERIFY(!chart->message().isEmpty());
+
+        const qint64 start = f.clock.wallNow().toMSecsSinceEpoch();
+        startRun(f, {"5"});
+        QVERIFY(c.cmdChart->isEnabled() && c.cmdStopCurrentData->isVisible());
+        for (int n = 1; n <= 3; fire(f), ++n) {
+            QVERIFY(f.waitUntil([&] { return chart->points("C").size() == n; }));
+            const qint64 arrival = start + (n - 1) * 5000;
+            QVERIFY(qAbs(chart->points("C").last().x() - arrival) < 1000);
+        }
+        const QList<QPointF> temperatures = chart->points("C");
+        c.cmdStopCurrentData->click();
+        QVERIFY(f.waitUntil([&] { return chart->points("mS").size() == 2; }));
+        QCOMPARE(chart->points("C"), temperatures);
+
+        QTemporaryDir dir;
+        dialogs.answerSave(dir.filePath("chart.svg"), 1);
+        chart->findChild<QPushButton*>("btnSaveImage")->click();
+        QFile svg(dir.filePath("chart.svg"));
+        QVERIFY(svg.open(QIODevice::ReadOnly) && svg.readAll().contains("<image width="));
+        // Saved, then a file without dates opened: the run's arrival times are not its times.
+        dialogs.answerSave(dir.filePath("run.txt"));
+        c.cmdSaveFile->click();
+        QFile file(dir.filePath("temperatures.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(" 20.0C\n 21.0C\n") > 0);
+        file.close();
+        dialogs.answerOpen(file.fileName());
+        c.cmdOpenFile->click();
+        QVERIFY(f.waitUntil([&] { return !chart->message().isEmpty(); }));
+
+        const auto log = newLog(f, 4);
+        c.cmdLoggedData->click();
+        QVERIFY(f.waitUntil([&] { return chart->points("ppK").size() == 2; }));
+        QCOMPARE(chart->units(), QStringList({"mS", "C", "ppK"}));
+        const QDateTime first(QDate(2004, 3, 1), QTime(8, 0));
+        QCOMPARE(chart->points("mS"),
+                 QList<QPointF>({{double(first.toMSecsSinceEpoch()), 0.1},
+                                 {double(first.addSecs(120).toMSecsSinceEpoch()), 0.174}}));
+        QVERIFY(chart->message().isEmpty());
+
+        f.window->workspace().Clear();
+        QVERIFY(f.waitUntil([&] { return !chart->message().isEmpty(); }));
+        QVERIFY(chart->units().isEmpty());
     }
 
     void listen() {
