@@ -59,8 +59,12 @@ void ChartFeed::readLines(bool whole) {
 
     QList<ChartPoint> points;
     QTextBlock block = doc->findBlockByNumber(nextLine_);
-    // The last line may still be growing; it is read only when the whole text is.
-    for (; block.isValid() && (whole || block.next().isValid()); block = block.next()) {
+    // The last line may still be growing; it is read only when the whole text is and it holds
+    // something (after a line break it is empty, and the next append begins there).
+    const auto settled = [whole](const QTextBlock& b) {
+        return b.next().isValid() || (whole && !b.text().isEmpty());
+    };
+    for (; block.isValid() && settled(block); block = block.next()) {
         const QString text = block.text();
         if (text.isEmpty())
             continue;

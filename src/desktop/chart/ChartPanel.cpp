@@ -16,6 +16,9 @@ ChartPanel::ChartPanel(const QString& unit, QWidget* parent)
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->addSeries(series_);
     series_->setName(unit);
+    QPen pen = series_->pen();
+    pen.setWidth(1); // a thin pen is drawn directly, a wide one is outlined first: far slower
+    series_->setPen(pen);
     time_->setFormat(QStringLiteral("dd/MM hh:mm:ss"));
     time_->setTickCount(5);
     values_->setTitleText(unit);
@@ -39,9 +42,41 @@ void ChartPanel::addPoints(const QList<QPointF>& points) {
         high_ = std::max(high_, p.y());
     }
     points_ += points;
-    series_->append(points);
     series_->setPointsVisible(points_.size() < 60); // single readings stay visible
     fitValues();
+    stale_ = true;
+}
+
+QList<QPointF> ChartPanel::shownPoints() const {
+    // A line of more points than the plot has pixels looks the same as the lowest and highest
+    // point of each pixel column, and draws in a fraction of the time.
+    constexpr int kColumns = 300;
+    if (points_.size() <= 2 * kColumns || to_ <= from_)
+        return points_;
+    QList<QPointF> out;
+    const double width = (to_ - from_) / kColumns;
+    int column = -2;
+    QPointF low, high;
+    auto close = [&] {
+        if (column == -2)
+            return;
+        out.append(low.x() <= high.x() ? low : high);
+        if (low != high)
+            out.append(low.x() <= high.x() ? high : low);
+    };
+    for (const QPointF& p : points_) {
+        const int c = p.x() < from_ ? -1 : p.x() > to_ ? kColumns : int((p.x() - from_) / width);
+        if (c != column) {
+            close();
+            column = c;
+            low = high = p;
+        } else if (p.y() < low.y())
+            low = p;
+        else if (p.y() > high.y())
+            high = p;
+    }
+    close();
+    return out;
 }
 
 void ChartPanel::fitValues() {
@@ -51,8 +86,17 @@ void ChartPanel::fitValues() {
 }
 
 void ChartPanel::setTimeRange(double fromMs, double toMs) {
-    time_->setRange(QDateTime::fromMSecsSinceEpoch(qint64(fromMs)),
-                    QDateTime::fromMSecsSinceEpoch(qint64(toMs)));
+    const bool moved = fromMs != from_ || toMs != to_;
+    if (!moved && !stale_)
+        return;
+    from_ = fromMs;
+    to_ = toMs;
+    stale_ = false;
+    // One replacement redraws the line once; appending a list adds its points one by one.
+    series_->replace(shownPoints());
+    if (moved)
+        time_->setRange(QDateTime::fromMSecsSinceEpoch(qint64(fromMs)),
+                        QDateTime::fromMSecsSinceEpoch(qint64(toMs)));
 }
 
 std::optional<QPointF> ChartPanel::nearest(double xMs) const {

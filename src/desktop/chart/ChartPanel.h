@@ -18,7 +18,8 @@ public:
 
     const QString& unit() const { return unit_; }
     const QList<QPointF>& points() const { return points_; }
-    void addPoints(const QList<QPointF>& points); // x = milliseconds since the epoch
+    // Adds points (x = milliseconds since the epoch); they show at the next setTimeRange.
+    void addPoints(const QList<QPointF>& points);
     void setTimeRange(double fromMs, double toMs);
     // The point nearest in time to x, if any.
     std::optional<QPointF> nearest(double xMs) const;
@@ -37,10 +38,13 @@ protected:
 private:
     double timeAt(QPointF viewPos) const;
     void fitValues();
+    QList<QPointF> shownPoints() const;
 
     QString unit_;
     QList<QPointF> points_;
     double low_ = 0, high_ = 0;
+    double from_ = 0, to_ = 0;
+    bool stale_ = false; // points added since the line was last drawn
     QLineSeries* series_;
     QDateTimeAxis* time_;
     QValueAxis* values_;

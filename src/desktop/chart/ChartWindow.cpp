@@ -88,6 +88,7 @@ void ChartWindow::restart() {
     panels_.clear();
     fitted_ = true;
     haveData_ = false;
+    from_ = to_ = 0;
     lblPoint_->clear();
     lblEmpty_->setText(
         QStringLiteral("Nothing to plot: no line of the workspace holds a reading with a "
@@ -144,9 +145,11 @@ void ChartWindow::add(const QList<ChartPoint>& points) {
     showSpan();
 }
 
-void ChartWindow::showSpan() {
-    if (fitted_) {
-        const double pad = std::max(kMinSpanMs, (last_ - first_) * 0.02);
+void ChartWindow::showSpan(bool refit) {
+    // A fitted span keeps some room after the newest point, so a live run moves the time axis
+    // (and redraws every panel) only now and then, not at every reading.
+    if (fitted_ && (refit || first_ < from_ || last_ > to_)) {
+        const double pad = std::max(kMinSpanMs, (last_ - first_) * 0.05);
         from_ = first_ - pad;
         to_ = last_ + pad;
     }
@@ -156,7 +159,7 @@ void ChartWindow::showSpan() {
 
 void ChartWindow::fit() {
     fitted_ = true;
-    showSpan();
+    showSpan(true);
 }
 
 void ChartWindow::zoom(double centreMs, double factor) {

@@ -41,7 +41,7 @@ protected:
 private:
     void restart();
     void add(const QList<ChartPoint>& points);
-    void showSpan();
+    void showSpan(bool refit = false);
     void pointedAt(ChartPanel* panel, double xMs);
     ChartPanel* panelFor(const QString& unit);
 
