@@ -131,7 +131,10 @@ int main(int argc, char** argv) {
                 "offset %.2f ms (target 20 ms)\n",
                 readings, static_cast<long long>(pointCount(chart)), worst);
 
-    // A listen burst with the chart open.
+    // A listen burst with the chart open ("closed" as the second argument: kept closed, for
+    // the figure without it).
+    if (argc > 2 && QByteArray(argv[2]) == "closed")
+        chart.hide();
     w.readings().listen().ListenForData();
     const int lines = 10000;
     const int baud = 115200;

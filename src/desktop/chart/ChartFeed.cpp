@@ -79,6 +79,8 @@ void ChartFeed::readLines(bool whole) {
         for (const ReadingValue& v : line.values)
             points.append({v.unit, *ms, v.value});
     }
+    const int read = (block.isValid() ? block.blockNumber() : doc->blockCount()) - nextLine_;
+    tick_.setInterval(!whole && read > kBurstLines ? kBurstTickMs : kTickMs);
     if (block.isValid()) {
         nextLine_ = block.blockNumber();
         readEnd_ = block.position();

@@ -17,8 +17,10 @@ struct ChartPoint {
 // Follows the workspace for the chart: lines appended at the end are read once, as they come;
 // any other change (Stop's conversions, Clear, Open, a new download) reads the whole workspace
 // again. Changes are gathered and handled at most once per 50 ms, so a burst of lines costs the
-// chart one pass, never one per line. A line's time is its arrival during a real-time or
-// listen run, else its own date and time; a line with neither is not plotted.
+// chart one pass, never one per line; while lines pour in (a listen burst) at most once per
+// 250 ms, so the chart's drawing leaves the processor to the lines themselves. A line's time is its
+// arrival during a real-time or listen run, else its own date and time; a line with neither is not
+// plotted.
 class ChartFeed : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +32,8 @@ public:
     void flush();
 
     static constexpr int kTickMs = 50;
+    static constexpr int kBurstTickMs = 250;
+    static constexpr int kBurstLines = 20; // lines in one tick that make a burst
 
 signals:
     void restarted();                                  // forget every point
