@@ -10,7 +10,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 namespace {
 struct Run {
@@ -133,6 +135,18 @@ private slots:
                      QByteArray::number(i).rightJustified(4));
         const Run slow = cli({"read", "--interval", "1", "-b", "1200", "-p", meter.portPath()});
         QVERIFY(slow.code == 2 && slow.err.contains("at 1200  baud"));
+        // Killed outright, the tool leaves every reading it had received in its output file.
+        QTemporaryDir dir;
+        QProcess killed;
+        killed.setStandardOutputFile(dir.filePath("out.txt"));
+        killed.start(TELVIO_CLI_PATH, {"read", "--interval", "1", "-p", meter.portPath()});
+        QVERIFY(QTest::qWaitFor([&] { return meter.count("?D\r") == 5; }, 5000));
+        QTest::qWait(200);
+        ::kill(killed.processId(), SIGKILL);
+        QVERIFY(killed.waitForFinished());
+        QFile out(dir.filePath("out.txt"));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(out.readAll().count('\n'), 3); // the header and both readings
     }
 
     void exitCodes() {
