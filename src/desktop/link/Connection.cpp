@@ -2,6 +2,8 @@
 
 #include "core/instrument/StatusQuery.h"
 
+#include "core/Prompts.h"
+#include "core/link/PortList.h"
 #include "core/link/PortProbe.h"
 #include "core/link/SerialLine.h"
 #include "core/settings/Settings.h"
@@ -12,17 +14,66 @@
 #include "desktop/shell/MainWindow.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
+#include <QStandardPaths>
 #include <QTimer>
 
-Connection::Connection(MainWindow& window) : QObject(&window), w_(window), s_(window.state()) {
+Connection::Connection(MainWindow& window)
+    : QObject(&window), w_(window), s_(window.state()), byIdFolder_(PortList::defaultByIdFolder()) {
     const MainControls& c = w_.controls();
+    w_.serial().setTrace(&trace_);
+    connect(c.mnuCommTrace, &QAction::triggered, this, [this](bool on) { switchTrace(on, true); });
+    // A failed write is told after the exchange it happened in, never inside it.
+    connect(
+        &trace_, &CommTrace::failed, this,
+        [this](const QString& reason) {
+            switchTrace(false, false);
+            w_.prompts().show(
+                QStringLiteral("The  communication  trace  could  not  be  written: ") + reason +
+                    QStringLiteral(".  The  trace  is  off."),
+                Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+        },
+        Qt::QueuedConnection);
     connect(c.tmrDetectMeter, &QTimer::timeout, this, &Connection::tmrDetectMeter_Timer);
     connect(c.mnuDetectMeter, &QAction::triggered, this, &Connection::ConnectMeter);
     connect(c.mnuCommsPort, &QAction::triggered, this, [this] {
         w_.StopVoltageDisplay();
         ShowCommsPortDialog();
     });
+}
+
+Connection::~Connection() {
+    w_.serial().setTrace(nullptr);
+}
+
+void Connection::ResumeTrace() {
+    if (Settings::TraceEnabled())
+        switchTrace(true, false);
+}
+
+void Connection::switchTrace(bool on, bool tell) {
+    if (on) {
+        const QString folder =
+            QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+        if (!trace_.start(CommTrace::newFileName(folder))) {
+            w_.prompts().show(
+                QStringLiteral("The  communication  trace  cannot  be  written  to  ") +
+                    trace_.fileName() + QStringLiteral(": ") + trace_.errorString(),
+                Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+            on = false;
+        } else if (tell) {
+            w_.prompts().show(
+                QStringLiteral("Every  byte  sent  to  and  received  from  the  meter  "
+                               "is  now  written  to\r\n") +
+                    QDir::toNativeSeparators(trace_.fileName()),
+                Prompts::Icon::Information, Prompts::Buttons::Ok);
+        }
+    } else {
+        trace_.stop();
+    }
+    w_.controls().mnuCommTrace->setChecked(on);
+    Settings::SetTraceEnabled(on);
 }
 
 void Connection::ConnectMeter() {
@@ -36,7 +87,7 @@ void Connection::ConnectMeter() {
     w_.setMessage(QStringLiteral("Searching  for  meter  on  ") + s_.portName +
                   QStringLiteral("  at  ") + QString::number(s_.baudRate) +
                   QStringLiteral("  baud ..."));
-    const bool exists = PortProbe::comPortExists(s_.portName);
+    const PortProbe::Outcome probed = PortProbe::probe(s_.portName);
     const QString mode = QStringLiteral("baud=") + QString::number(s_.baudRate) +
                          QStringLiteral(" parity=N data=8 stop=1");
     try {
@@ -46,8 +97,7 @@ void Connection::ConnectMeter() {
     }
     if (s_.ioResult != 0) {
         w_.setMessage(QString());
-        const auto kind =
-            exists ? PortErrorDialog::Kind::InUse : PortErrorDialog::Kind::Unavailable;
+        const auto kind = PortErrorDialog::kindOf(probed);
         PortErrorDialog::Choice choice = PortErrorDialog::Choice::Cancel;
         {
             PortErrorDialog dialog(kind, s_.portName, &w_);
@@ -74,7 +124,7 @@ void Connection::ShowCommsPortDialog() {
     QString port;
     qint32 baud = 0;
     {
-        CommsPortDialog dialog(s_.portName, s_.baudRate, w_.prompts(), &w_);
+        CommsPortDialog dialog(s_.portName, s_.baudRate, w_.prompts(), byIdFolder_, &w_);
         if (dialog.exec() != QDialog::Accepted)
             return;
         port = dialog.chosenPort();
