@@ -196,7 +196,7 @@ private slots:
         QuickWindow f;
         f.settings.set("CommTrace", "True");
         QVERIFY(f.open("plain"));
-        const QString path = f.window->connection().trace().fileName();
+        const QString path = f.window->connection().trace().trace().fileName();
         f.c().mnuCommTrace->trigger();
         QVERIFY(!f.c().mnuCommTrace->isChecked() && f.settings.value("CommTrace") == "False");
         QFile file(path);

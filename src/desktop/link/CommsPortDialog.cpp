@@ -111,10 +111,10 @@ void CommsPortDialog::refreshPortList() {
         return;
     // Keep what the user chose or typed; a chosen adapter that was pulled out gives way to the
     // first port, as when the dialog opens.
-    const bool typed =
-        cboCom_->currentIndex() < 0 ||
-        cboCom_->currentText().trimmed() != cboCom_->itemText(cboCom_->currentIndex());
     const QString choice = chosenName();
+    const int index = cboCom_->currentIndex();
+    const bool typed =
+        !choice.isEmpty() && (index < 0 || choice != cboCom_->itemData(index).toString());
     FillPortList(choice);
     if (typed)
         cboCom_->setEditText(choice);

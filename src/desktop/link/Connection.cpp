@@ -2,7 +2,6 @@
 
 #include "core/instrument/StatusQuery.h"
 
-#include "core/Prompts.h"
 #include "core/link/PortList.h"
 #include "core/link/PortProbe.h"
 #include "core/link/SerialLine.h"
@@ -14,66 +13,19 @@
 #include "desktop/shell/MainWindow.h"
 
 #include <QAction>
-#include <QDir>
 #include <QLabel>
-#include <QStandardPaths>
 #include <QTimer>
 
 Connection::Connection(MainWindow& window)
-    : QObject(&window), w_(window), s_(window.state()), byIdFolder_(PortList::defaultByIdFolder()) {
+    : QObject(&window), w_(window), s_(window.state()), byIdFolder_(PortList::defaultByIdFolder()),
+      trace_(window) {
     const MainControls& c = w_.controls();
-    w_.serial().setTrace(&trace_);
-    connect(c.mnuCommTrace, &QAction::triggered, this, [this](bool on) { switchTrace(on, true); });
-    // A failed write is told after the exchange it happened in, never inside it.
-    connect(
-        &trace_, &CommTrace::failed, this,
-        [this](const QString& reason) {
-            switchTrace(false, false);
-            w_.prompts().show(
-                QStringLiteral("The  communication  trace  could  not  be  written: ") + reason +
-                    QStringLiteral(".  The  trace  is  off."),
-                Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
-        },
-        Qt::QueuedConnection);
     connect(c.tmrDetectMeter, &QTimer::timeout, this, &Connection::tmrDetectMeter_Timer);
     connect(c.mnuDetectMeter, &QAction::triggered, this, &Connection::ConnectMeter);
     connect(c.mnuCommsPort, &QAction::triggered, this, [this] {
         w_.StopVoltageDisplay();
         ShowCommsPortDialog();
     });
-}
-
-Connection::~Connection() {
-    w_.serial().setTrace(nullptr);
-}
-
-void Connection::ResumeTrace() {
-    if (Settings::TraceEnabled())
-        switchTrace(true, false);
-}
-
-void Connection::switchTrace(bool on, bool tell) {
-    if (on) {
-        const QString folder =
-            QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-        if (!trace_.start(CommTrace::newFileName(folder))) {
-            w_.prompts().show(
-                QStringLiteral("The  communication  trace  cannot  be  written  to  ") +
-                    trace_.fileName() + QStringLiteral(": ") + trace_.errorString(),
-                Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
-            on = false;
-        } else if (tell) {
-            w_.prompts().show(
-                QStringLiteral("Every  byte  sent  to  and  received  from  the  meter  "
-                               "is  now  written  to\r\n") +
-                    QDir::toNativeSeparators(trace_.fileName()),
-                Prompts::Icon::Information, Prompts::Buttons::Ok);
-        }
-    } else {
-        trace_.stop();
-    }
-    w_.controls().mnuCommTrace->setChecked(on);
-    Settings::SetTraceEnabled(on);
 }
 
 void Connection::ConnectMeter() {

@@ -66,7 +66,7 @@ void MainWindow::start() {
         RunSetupWizard();
     serial().setOption(SerialLine::kOptionBufferSetup, 1);
     serial().setOption(SerialLine::kOptionReadBuffer, 50);
-    connection().ResumeTrace();
+    connection().trace().resume();
     connection().ConnectMeter();
 }
 
