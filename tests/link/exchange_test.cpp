@@ -164,26 +164,22 @@ private slots:
         QVERIFY(QFile::setPermissions(f.meter->portPath(), {}));
         f.line.close(); // its lock file belongs to root
         const bool root = ::geteuid() == 0;
-        if (root) {
-            ::setfsgid(65534);
-            ::setfsuid(65534);
+        const auto become = [](uid_t id) {
+            ::setfsgid(id);
+            ::setfsuid(id);
+        };
+        if (root && (become(65534), ::setfsuid(-1) != 65534)) {
+            become(0);
+            QSKIP("running as root without the right to take another file-system identity");
         }
-        const bool switched = !root || ::setfsuid(-1) == 65534;
         QString shown;
         whenModal("frmSerialPortNotPermitted", [&](QWidget* d) {
             shown = d->findChild<QLabel*>("lblMessage")->text();
             click(d, "cmdCancel");
         });
-        if (switched)
-            f.window->connection().ConnectMeter();
-        if (root) {
-            ::setfsuid(0);
-            ::setfsgid(0);
-        }
-        if (!switched) {
-            takeFailures();
-            QSKIP("running as root without the right to take another file-system identity");
-        }
+        f.window->connection().ConnectMeter();
+        if (root)
+            become(0);
         QVERIFY(
             shown.contains(" cannot be opened: permission denied.  Add your user to the dialout "
                            "group, then log in again"));
