@@ -8,6 +8,7 @@
 #include "desktop/instrument/InstrumentCommands.h"
 #include "desktop/link/Connection.h"
 #include "desktop/link/Exchange.h"
+#include "desktop/readings/JournalKeeper.h"
 #include "desktop/readings/ReadingCommands.h"
 #include "desktop/shell/Twips.h"
 #include "desktop/workspace/WorkspaceCommands.h"
@@ -35,6 +36,7 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     readings_ = std::make_unique<ReadingCommands>(*this);
     workspace_ = std::make_unique<WorkspaceCommands>(*this);
     help_ = std::make_unique<HelpCommands>(*this);
+    journal_ = std::make_unique<JournalKeeper>(*this);
     connect(c_.mnuExit, &QAction::triggered, this, &MainWindow::ExitProgram);
     connect(c_.mnuWizard, &QAction::triggered, this, [this] {
         StopVoltageDisplay();
@@ -44,6 +46,7 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
 
 MainWindow::~MainWindow() {
     // The command classes are QObject children too; release them while the window still exists.
+    journal_.reset();
     help_.reset();
     workspace_.reset();
     readings_.reset();
@@ -67,6 +70,7 @@ void MainWindow::start() {
     serial().setOption(SerialLine::kOptionBufferSetup, 1);
     serial().setOption(SerialLine::kOptionReadBuffer, 50);
     connection().trace().resume();
+    journal().offerRecovery();
     connection().ConnectMeter();
 }
 
@@ -184,6 +188,7 @@ void MainWindow::PromptSaveAndClear(const QString& mode) {
                            Prompts::Icon::Exclamation, Prompts::Buttons::YesNo);
         if (answer != Prompts::Answer::Yes) {
             c_.lblHeader->clear();
+            journal().workspaceDeclined();
             break;
         }
         workspace().SaveWorkspace();
@@ -217,6 +222,7 @@ void MainWindow::DisableCommandsForRun() {
 }
 
 void MainWindow::EnableCommandsAfterRun() {
+    journal().endRun();
     c_.cmdCurrentData->show();
     c_.cmdCurrentData->setEnabled(true);
     c_.cmdListen->show();

@@ -17,6 +17,7 @@ class InstrumentCommands;
 class ReadingCommands;
 class WorkspaceCommands;
 class HelpCommands;
+class JournalKeeper;
 class QPrinter;
 
 // What the main window is given to talk to the outside world. Tests pass recorders and fakes;
@@ -37,7 +38,7 @@ public:
     ~MainWindow() override;
 
     // The start-up sequence: caption, placement, show, data folder, settings, serial options,
-    // first connection attempt.
+    // the offer of readings a crash left unsaved, first connection attempt.
     void start();
 
     AppState& state() { return state_; }
@@ -53,6 +54,7 @@ public:
     ReadingCommands& readings() { return *readings_; }
     WorkspaceCommands& workspace() { return *workspace_; }
     HelpCommands& help() { return *help_; }
+    JournalKeeper& journal() { return *journal_; }
 
     void ExitProgram();
     void RunSetupWizard();
@@ -100,6 +102,7 @@ private:
     std::unique_ptr<ReadingCommands> readings_;
     std::unique_ptr<WorkspaceCommands> workspace_;
     std::unique_ptr<HelpCommands> help_;
+    std::unique_ptr<JournalKeeper> journal_;
     std::unique_ptr<QPrinter> printer_;
     QString dataFolder_;
     bool exiting_ = false;
