@@ -149,6 +149,23 @@ private slots:
         QCOMPARE(out.readAll().count('\n'), 3); // the header and both readings
     }
 
+    // ports names the meter by the stable link to it; a trace that cannot be written costs one
+    // message and nothing of the work.
+    void portsAndTrace() {
+        metersim::Meter meter(metersim::profile("plain"));
+        QTemporaryDir dir;
+        const QString link = dir.filePath("usb-Telvio_Sim_Meter_SIM0001-if00-port0");
+        QVERIFY(meter.start() && QFile::link(meter.portPath(), link));
+        const Run ports = cli({"ports", "--by-id", dir.path()});
+        QVERIFY2(
+            ports.out.contains(
+                QString(meter.portPath() + '\t' + link + "\tTelvio Sim Meter SIM0001\n").toUtf8()),
+            ports.out);
+        const Run full = cli({"status", "-p", link, "--trace", "/dev/full"});
+        QVERIFY2(full.code == 0 && full.out.contains("CD200") && full.err.count("trace") == 1,
+                 full.err);
+    }
+
     void exitCodes() {
         metersim::Meter silent(metersim::profile("plain"));
         QVERIFY(silent.start());

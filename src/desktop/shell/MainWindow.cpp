@@ -69,6 +69,7 @@ void MainWindow::start() {
         RunSetupWizard();
     serial().setOption(SerialLine::kOptionBufferSetup, 1);
     serial().setOption(SerialLine::kOptionReadBuffer, 50);
+    connection().trace().resume();
     journal().offerRecovery();
     connection().ConnectMeter();
 }
