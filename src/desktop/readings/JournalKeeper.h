@@ -24,7 +24,7 @@ public:
 
     // A run starts: its lines go to a new journal. kind is "real-time" or "listen".
     void beginRun(const QString& kind, const QString& header = QString());
-    // Text the run has just added to the workspace.
+    // Text the run adds to the workspace, given before the workspace shows it.
     void lineAdded(const QString& text);
     // The run ended: the journal is closed, and removed when the run added nothing.
     void endRun();

@@ -94,8 +94,8 @@ void ListenMode::onBytesArrived() {
     }
     reading_ = false;
     if (!batch.isEmpty()) {
-        WorkspaceLines::append(s_, w_.controls().RichTextBox1, batch);
         w_.journal().lineAdded(batch);
+        WorkspaceLines::append(s_, w_.controls().RichTextBox1, batch);
     }
     if (failed && listening_)
         fail();

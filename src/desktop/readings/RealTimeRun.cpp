@@ -144,8 +144,9 @@ void RealTimeRun::acceptReading() {
     ++s_.lineCount;
     s_.readingNumber = number;
     s_.dataLine = *line;
-    WorkspaceLines::append(s_, c.RichTextBox1, *line + QLatin1Char('\n'));
+    // Journalled first: whatever the window shows is on its way to the disk already.
     w_.journal().lineAdded(*line + QLatin1Char('\n'));
+    WorkspaceLines::append(s_, c.RichTextBox1, *line + QLatin1Char('\n'));
 
     // At the limit nothing is scheduled: no reading may start while the message is up.
     if (s_.lineCount >= kLineLimit) {
