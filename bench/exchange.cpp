@@ -1,7 +1,8 @@
-// 10,000 "?S" exchanges with the simulated meter through the real exchange, and the processor
-// time of a 2-second wait for a reply that never comes.
+// 10,000 "?S" exchanges with the simulated meter through the real exchange, again with the
+// communication trace on, and the processor time of a 2-second wait for a reply that never comes.
 #include "desktop/link/Exchange.h"
 #include "core/Prompts.h"
+#include "core/link/CommTrace.h"
 #include "core/link/QtSerialLine.h"
 #include "core/settings/SystemClock.h"
 #include "desktop/shell/MainWindow.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -48,6 +50,27 @@ double bareRoundTripUs(QtSerialLine& line, int n) {
     std::printf("bare line round trip 99th pct %.1f us\n", times[times.size() * 99 / 100]);
     return times[times.size() / 2];
 }
+
+// Round trips of n "?S" exchanges, sorted; empty when one failed.
+std::vector<double> exchangeTimesUs(MainWindow& window, int n) {
+    AppState& s = window.state();
+    std::vector<double> times;
+    times.reserve(n);
+    QElapsedTimer t;
+    for (int i = 0; i < n; ++i) {
+        t.start();
+        s.commandText = QStringLiteral("?S\r");
+        window.exchange().SerialWrite(s.commandText);
+        window.exchange().SendCommand();
+        times.push_back(double(t.nsecsElapsed()) / 1000.0);
+        if (s.abortRequested || !s.responseText.endsWith(QLatin1Char('\r'))) {
+            std::fprintf(stderr, "exchange %d failed\n", i);
+            return {};
+        }
+    }
+    std::sort(times.begin(), times.end());
+    return times;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,25 +93,25 @@ int main(int argc, char** argv) {
     const double bareUs = bareRoundTripUs(line, 2000);
 
     // The exchange of every command: send, then wait for the one reply line.
-    std::vector<double> times;
-    times.reserve(n);
-    QElapsedTimer t;
     const double cpu0 = cpuSeconds();
-    for (int i = 0; i < n; ++i) {
-        t.start();
-        s.commandText = QStringLiteral("?S\r");
-        window.exchange().SerialWrite(s.commandText);
-        window.exchange().SendCommand();
-        times.push_back(double(t.nsecsElapsed()) / 1000.0);
-        if (s.abortRequested || !s.responseText.endsWith(QLatin1Char('\r'))) {
-            std::fprintf(stderr, "exchange %d failed\n", i);
-            return 1;
-        }
-    }
+    const std::vector<double> times = exchangeTimesUs(window, n);
     const double cpu = cpuSeconds() - cpu0;
-    std::sort(times.begin(), times.end());
+    if (times.empty())
+        return 1;
     const double median = times[times.size() / 2];
     const double p99 = times[times.size() * 99 / 100];
+
+    // The same with every byte going to a trace file.
+    QTemporaryDir folder;
+    CommTrace trace;
+    if (!trace.start(CommTrace::newFileName(folder.path())))
+        return 1;
+    line.setTrace(&trace);
+    const std::vector<double> traced = exchangeTimesUs(window, n);
+    line.setTrace(nullptr);
+    trace.stop();
+    if (traced.empty())
+        return 1;
 
     // A 2-second wait for a reply that never comes.
     meter.setSilent(true);
@@ -104,6 +127,9 @@ int main(int argc, char** argv) {
     std::printf("program CPU per exchange  %.1f us\n", cpu * 1e6 / n);
     std::printf("RESULT exchange_added_ms %.4f ms 0.2\n", std::max(0.0, median - bareUs) / 1000.0);
     std::printf("RESULT exchange_p99_ms %.4f ms 2\n", p99 / 1000.0);
+    std::printf("traced round trip median  %.1f us\n", traced[traced.size() / 2]);
+    std::printf("RESULT exchange_trace_p99_ms %.4f ms 2\n",
+                traced[traced.size() * 99 / 100] / 1000.0);
     std::printf("RESULT wait_2s_cpu_ms %.3f ms 20\n", waitCpuMs);
     line.close();
     return 0;

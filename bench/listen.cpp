@@ -68,6 +68,6 @@ int main(int argc, char** argv) {
         lines - static_cast<long long>(s.workspaceText.count(QLatin1Char('\r')));
     std::printf("RESULT listen_idle_cpu_pct %.3f %% 1\n", idleShare);
     std::printf("RESULT listen_burst_10000_missing_lines %lld lines 0\n", missing);
-    std::printf("RESULT listen_burst_10000_s %.2f s %.2f\n", took, wire * 1.05);
+    std::printf("RESULT listen_burst_10000_s %.2f s %.2f\n", took, wire * 1.01);
     return idleShare < 1.0 && same ? 0 : 1;
 }

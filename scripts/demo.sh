@@ -45,6 +45,8 @@ Baud=9600
 CONF
 printf '[Settings]\nFirstRun=False\n' > "$demo/config/Telvio/telvio.conf"
 export XDG_CONFIG_HOME="$demo/config"
+# Journals and traces of the simulated meter stay with the demo too.
+export XDG_DATA_HOME="$demo/data"
 
 if [ -z "$screenshot" ]; then
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the tests and the demo need; with --tests only
-# what the build and the tests need (no display server or picture tools).
+# what the build and the tests need (no display server or picture tools); with --package what
+# the build and the Debian package with its checks need.
 # Idempotent and non-interactive; run as root (or with sudo available).
 set -euo pipefail
 
-PACKAGES=(
-    cmake ninja-build g++ ccache pkg-config
-    qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
-    poppler-utils fonts-liberation
-    clang-14 libclang-rt-14-dev
-)
-[ "${1:-}" = "--tests" ] || PACKAGES+=(xvfb xdotool x11-apps imagemagick)
+BUILD=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-serialport-dev
+    qt6-charts-dev libqt6opengl6-dev libgl-dev)
+TESTS=(poppler-utils fonts-liberation clang-14 libclang-rt-14-dev)
+case "${1:-}" in
+    --tests) PACKAGES=("${BUILD[@]}" "${TESTS[@]}") ;;
+    # dpkg-shlibdeps (dpkg-dev) and file compute the dependencies; the rest check the package.
+    --package) PACKAGES=("${BUILD[@]}" dpkg-dev file lintian desktop-file-utils appstream-util) ;;
+    *) PACKAGES=("${BUILD[@]}" "${TESTS[@]}" xvfb xdotool x11-apps imagemagick) ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

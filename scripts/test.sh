@@ -10,7 +10,8 @@ jobs="$(nproc)"
 # Build folders may move between machines and checkouts: let ccache match them anyway.
 export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-bash scripts/build.sh build
+# The benchmarks are built and run by hand (bench/run-all); the tests do not need them.
+bash scripts/build.sh build -DTELVIO_BENCH=OFF
 (cd build && ctest --output-on-failure --parallel "$jobs")
 
 # Any sanitizer report fails the test that caused it. Leaks are checked; the only ones left out

@@ -2,6 +2,7 @@
 
 #include "core/instrument/StatusQuery.h"
 #include "core/link/PortNames.h"
+#include "core/link/PortProbe.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -34,7 +35,24 @@ void complain(const QString& text) {
     std::fflush(stderr);
 }
 
-CliLink::CliLink() : exchange_(state_, line_, clock_, *this, *this) {}
+CliLink::CliLink() : exchange_(state_, line_, clock_, *this, *this) {
+    line_.setTrace(&trace_);
+    QObject::connect(&trace_, &CommTrace::failed, [](const QString& reason) {
+        complain(
+            QStringLiteral("the trace could not be written (%1); going on without it").arg(reason));
+    });
+}
+
+CliLink::~CliLink() {
+    line_.setTrace(nullptr);
+}
+
+bool CliLink::startTrace(const QString& path) {
+    if (trace_.start(path))
+        return true;
+    complain(QStringLiteral("cannot write the trace %1: %2").arg(path, trace_.errorString()));
+    return false;
+}
 
 Prompts::Answer CliLink::show(const QString& text, Icon, Buttons buttons, bool) {
     complain(text);
@@ -52,15 +70,17 @@ int CliLink::open() {
     }
     if (result == 0)
         return ExitCode::kDone;
-    const QFileInfo device(PortNames::platformPath(state_.portDevicePath));
-    const auto error = line_.lastOpenError();
-    if (error == QSerialPort::DeviceNotFoundError || !device.exists())
+    const QString device = PortNames::devicePathOf(state_.portDevicePath);
+    const auto outcome = QFileInfo::exists(device)
+                             ? PortProbe::outcomeOfFailedOpen(line_.lastOpenError(), device)
+                             : PortProbe::Outcome::Missing;
+    if (outcome == PortProbe::Outcome::Missing)
         complain(QStringLiteral("serial port %1 does not exist").arg(state_.portName));
-    else if (!device.isReadable() || !device.isWritable())
+    else if (outcome == PortProbe::Outcome::NotPermitted)
         complain(QStringLiteral("serial port %1 is not permitted to this user; add your user to "
                                 "the dialout group, then log in again")
                      .arg(state_.portName));
-    else if (error == QSerialPort::PermissionError || error == QSerialPort::OpenError)
+    else if (outcome == PortProbe::Outcome::InUse)
         complain(QStringLiteral("serial port %1 is in use").arg(state_.portName));
     else
         complain(QStringLiteral("serial port %1 cannot be opened at %2 baud")

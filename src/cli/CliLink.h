@@ -2,6 +2,7 @@
 
 #include "core/Prompts.h"
 #include "core/instrument/StatusReply.h"
+#include "core/link/CommTrace.h"
 #include "core/link/CommandExchange.h"
 #include "core/link/QtSerialLine.h"
 #include "core/settings/AppState.h"
@@ -25,12 +26,15 @@ inline constexpr int kMeterError = 6;
 class CliLink : private Prompts, private LinkHost {
 public:
     CliLink();
+    ~CliLink();
 
     AppState& state() { return state_; }
     CommandExchange& exchange() { return exchange_; }
     SerialLine& line() { return line_; }
     Prompts& prompts() { return *this; }
 
+    // Every byte sent and received from now on goes to that file. False after saying why not.
+    bool startTrace(const QString& path);
     // Opens the state's port at its speed. 0, or ExitCode::kPort after saying why.
     int open();
     // Wake-up polls every 0.6 s until the meter answers, for at most waitSeconds. 0, or the exit
@@ -52,6 +56,7 @@ private:
     void linkReset() override {}
 
     AppState state_;
+    CommTrace trace_;
     QtSerialLine line_;
     SystemClock clock_;
     CommandExchange exchange_;

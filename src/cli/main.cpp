@@ -68,8 +68,10 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption count("count", "read: end after N readings.", "N", "0");
     const QCommandLineOption byId("by-id", "ports: folder of stable port names.", "folder",
                                   "/dev/serial/by-id");
+    const QCommandLineOption trace("trace", "Write every byte sent and received to this file.",
+                                   "file");
     parser.addOptions(
-        {port, baud, wait, json, csv, convert, output, stamps, interval, count, byId});
+        {port, baud, wait, json, csv, convert, output, stamps, interval, count, byId, trace});
     parser.addPositionalArgument("command", "ports, status, log, glp, maxmin, listen or read");
     parser.addHelpOption();
     parser.addVersionOption();
@@ -127,6 +129,8 @@ int main(int argc, char* argv[]) {
         return usage(QStringLiteral("--count takes a whole number"));
     log.output = parser.value(output);
 
+    if (parser.isSet(trace) && !link.startTrace(parser.value(trace)))
+        return ExitCode::kUsage;
     if (const int opened = link.open(); opened != ExitCode::kDone)
         return opened;
     if (const int found = link.detect(waitSeconds); found != ExitCode::kDone)

@@ -10,7 +10,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 namespace {
 struct Run {
@@ -133,6 +135,35 @@ private slots:
                      QByteArray::number(i).rightJustified(4));
         const Run slow = cli({"read", "--interval", "1", "-b", "1200", "-p", meter.portPath()});
         QVERIFY(slow.code == 2 && slow.err.contains("at 1200  baud"));
+        // Killed outright, the tool leaves every reading it had received in its output file.
+        QTemporaryDir dir;
+        QProcess killed;
+        killed.setStandardOutputFile(dir.filePath("out.txt"));
+        killed.start(TELVIO_CLI_PATH, {"read", "--interval", "1", "-p", meter.portPath()});
+        QVERIFY(QTest::qWaitFor([&] { return meter.count("?D\r") == 5; }, 5000));
+        QTest::qWait(200);
+        ::kill(killed.processId(), SIGKILL);
+        QVERIFY(killed.waitForFinished());
+        QFile out(dir.filePath("out.txt"));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(out.readAll().count('\n'), 3); // the header and both readings
+    }
+
+    // ports names the meter by the stable link to it; a trace that cannot be written costs one
+    // message and nothing of the work.
+    void portsAndTrace() {
+        metersim::Meter meter(metersim::profile("plain"));
+        QTemporaryDir dir;
+        const QString link = dir.filePath("usb-Telvio_Sim_Meter_SIM0001-if00-port0");
+        QVERIFY(meter.start() && QFile::link(meter.portPath(), link));
+        const Run ports = cli({"ports", "--by-id", dir.path()});
+        QVERIFY2(
+            ports.out.contains(
+                QString(meter.portPath() + '\t' + link + "\tTelvio Sim Meter SIM0001\n").toUtf8()),
+            ports.out);
+        const Run full = cli({"status", "-p", link, "--trace", "/dev/full"});
+        QVERIFY2(full.code == 0 && full.out.contains("CD200") && full.err.count("trace") == 1,
+                 full.err);
     }
 
     void exitCodes() {

@@ -8,6 +8,7 @@
 #include "desktop/help/Catalogue.h"
 #include "desktop/help/HelpCommands.h"
 #include "desktop/help/HelpWindow.h"
+#include "desktop/help/ProgramFolder.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -218,6 +219,33 @@ private slots:
                       m->close();
                   });
         QVERIFY(QFileInfo(tmp.filePath("setup.pdf")).size() > 0);
+    }
+
+    // An install puts only the executables into bin and the help files where the installed
+    // program looks for them; menu entry, icons, metadata, manual pages and licence go where the
+    // desktop, man and dpkg look.
+    void installLayout() {
+        QProcess install;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DESTDIR", tmp.filePath("root"));
+        install.setProcessEnvironment(env);
+        install.start(TELVIO_CMAKE_COMMAND,
+                      {"--install", TELVIO_TEST_DATA_DIR, "--prefix", "/usr"});
+        QVERIFY(install.waitForFinished(60000) && install.exitCode() == 0);
+        const QDir usr(tmp.filePath("root/usr"));
+        QCOMPARE(QDir(usr.filePath("bin")).entryList(QDir::Files),
+                 QStringList({"telvio", "telvio-cli"}));
+        for (QString file :
+             {"applications/ID.desktop", "metainfo/ID.metainfo.xml",
+              "icons/hicolor/scalable/apps/ID.svg", "icons/hicolor/48x48/apps/ID.png",
+              "icons/hicolor/128x128/apps/ID.png", "man/man1/telvio.1.gz",
+              "man/man1/telvio-cli.1.gz", "doc/telvio/copyright"})
+            QVERIFY2(usr.exists("share/" + file.replace("ID", "org.telvio.Telvio")),
+                     qPrintable(file));
+        const QString folder = programFolderFor(usr.filePath("bin"));
+        QCOMPARE(folder, usr.filePath("share/telvio"));
+        open(HelpKind::General, folder);
+        QVERIFY(w->textArea()->toPlainText().startsWith("Introduction"));
     }
 };
 

@@ -1,5 +1,6 @@
 // The command exchange, the connection and the port dialogs against the simulated meter, and the
 // meter misbehaving on the wire.
+#include "core/link/CommTrace.h"
 #include "core/link/PortNames.h"
 #include "desktop/link/Connection.h"
 #include "desktop/link/Exchange.h"
@@ -8,6 +9,11 @@
 
 #include <QComboBox>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 using namespace DialogDriver;
 
@@ -109,6 +115,108 @@ private slots:
         f.window->connection().ShowCommsPortDialog();
         QCOMPARE(shown, "/dev/telvio-gone4800");
         QVERIFY(f.c().mnuDetectMeter->isEnabled());
+    }
+
+    // The port dialog offers an adapter by its stable name, described briefly, and refreshes its
+    // list while open. The stable name is what is stored, and it still works when the adapter
+    // comes back as another device (the link then points at another meter).
+    void stableNames() {
+        QuickWindow f;
+        QVERIFY(f.open("plain"));
+        metersim::Meter other(metersim::profile("qr34"));
+        QTemporaryDir byId;
+        const QString link = byId.filePath("usb-Telvio_Sim_Meter_SIM0001-if00-port0");
+        QVERIFY(other.start() && QFile::link(f.meter->portPath(), link));
+        f.window->connection().setByIdFolder(byId.path());
+        const auto labelOf = [](int n, const QString& device) {
+            return "Telvio Sim Meter SIM000" + QString::number(n) + " (" + device + ")";
+        };
+        QStringList items;
+        whenModal("frmCommsPort", [&](QWidget* d) {
+            auto* com = d->findChild<QComboBox*>("cboCom");
+            QFile::link(other.portPath(), byId.filePath("usb-Telvio_Sim_Meter_SIM0002-if00-port0"));
+            d->findChild<QTimer*>("tmrPortList")->setInterval(10);
+            QVERIFY(
+                QTest::qWaitFor([&] { return com->findText(labelOf(2, other.portPath())) >= 0; }));
+            for (int i = 0; i < com->count(); ++i)
+                items << com->itemText(i);
+            items << com->currentText();
+            click(d, "cmdOK");
+        });
+        f.window->connection().ShowCommsPortDialog();
+        QVERIFY2(items.contains(labelOf(2, other.portPath())) &&
+                     items.last() == labelOf(1, f.meter->portPath()),
+                 qPrintable(items.join('|')));
+        QCOMPARE(f.settings.value("COM"), link);
+        QVERIFY(f.waitUntil([&] { return identity(f).startsWith("CD200"); }));
+        QFile::remove(link);
+        QVERIFY(QFile::link(other.portPath(), link));
+        f.window->connection().ConnectMeter();
+        QVERIFY(f.waitUntil(
+            [&] { return identity(f).startsWith(other.profile().statusReply(0).left(4)); }));
+    }
+
+    // A device this user may not open is not "in use": the dialog names the fix. Root may open
+    // anything, so as root the open runs with the file-system identity of "nobody".
+    void notPermitted() {
+        QuickWindow f;
+        QVERIFY(f.open("plain"));
+        QVERIFY(QFile::setPermissions(f.meter->portPath(), {}));
+        f.line.close(); // its lock file belongs to root
+        const bool root = ::geteuid() == 0;
+        const auto become = [](uid_t id) {
+            ::setfsgid(id);
+            ::setfsuid(id);
+        };
+        if (root && (become(65534), ::setfsuid(-1) != 65534)) {
+            become(0);
+            QSKIP("running as root without the right to take another file-system identity");
+        }
+        QString shown;
+        whenModal("frmSerialPortNotPermitted", [&](QWidget* d) {
+            shown = d->findChild<QLabel*>("lblMessage")->text();
+            click(d, "cmdCancel");
+        });
+        f.window->connection().ConnectMeter();
+        if (root)
+            become(0);
+        QVERIFY(
+            shown.contains(" cannot be opened: permission denied.  Add your user to the dialout "
+                           "group, then log in again"));
+    }
+
+    // With the trace on in the settings, start-up writes a file in the data folder: the wake-up,
+    // "?S" and the meter's reply, each with its time. The menu item switches it off, and the
+    // settings remember. The readable form of every byte reads back to the byte.
+    void trace() {
+        QuickWindow f;
+        f.settings.set("CommTrace", "True");
+        QVERIFY(f.open("plain"));
+        const QString path = f.window->connection().trace().trace().fileName();
+        f.c().mnuCommTrace->trigger();
+        QVERIFY(!f.c().mnuCommTrace->isChecked() && f.settings.value("CommTrace") == "False");
+        QFile file(path);
+        QVERIFY(path.startsWith(
+            QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = file.readAll();
+        const QString at = R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} )";
+        for (const char* line :
+             {R"(TX (\{@){24}\?S<CR>$)", R"(TX \?S<CR>$)", R"(RX CD200 .*<CR>$)"})
+            QVERIFY2(
+                text.contains(QRegularExpression(at + line, QRegularExpression::MultilineOption)),
+                qPrintable(line + ("\n" + text)));
+        QByteArray all, back;
+        for (int i = 0; i < 256; ++i)
+            all.append(char(i));
+        const QByteArray readable = CommTrace::readable(all);
+        static const QRegularExpression token("<CR>|<LF>|<0x([0-9a-f]{2})>|[ -;=-~]");
+        for (const auto& m : token.globalMatch(QString::fromLatin1(readable)))
+            back += m.captured() == "<CR>"   ? "\r"
+                    : m.captured() == "<LF>" ? "\n"
+                    : m.hasCaptured(1)       ? QByteArray(1, char(m.captured(1).toInt(nullptr, 16)))
+                                             : m.captured().toLatin1();
+        QCOMPARE(back, all);
     }
 
     // Garbage for a status reply, a line that never ends, and a port that vanishes while the

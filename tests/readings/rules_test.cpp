@@ -1,5 +1,7 @@
 // The readings' text and timing rules without a window: log records, real-time lines, the Log#
 // column, the interval entry and the reading schedule. "-" stands for "no result".
+#include "core/journal/JournalFolder.h"
+#include "core/journal/RunJournal.h"
 #include "core/readings/HeaderPosition.h"
 #include "core/readings/IntervalRule.h"
 #include "core/readings/LogLineFormat.h"
@@ -8,6 +10,8 @@
 #include "core/readings/RealTimeLine.h"
 
 #include <Meter.h>
+#include <QLockFile>
+#include <QRandomGenerator>
 
 #include <QtTest>
 
@@ -217,7 +221,65 @@ private slots:
         QCOMPARE(ReadingSchedule::countdown(5, 2.5).secs, 2);
         QCOMPARE(ReadingSchedule::twentieths(5, 40), 2);
     }
+
+    // A journal gives back exactly the text appended to it, and a journal cut at any byte (a
+    // crash between a write and its line end) gives back every whole line before the cut and
+    // never part of one.
+    void journalSurvivesACut() {
+        QTemporaryDir dir;
+        RunJournal journal;
+        QString error;
+        const QDateTime started(QDate(2030, 1, 2), QTime(3, 4, 5));
+        QVERIFY(journal.open(dir.path(), {"listen", "ttyUSB0", started, "Log# pH\r"}, error));
+        QRandomGenerator random(7);
+        QString written;
+        for (int i = 0; i < 40; ++i) {
+            const QStringList ends{"\r\n", "\r", "\n", ""};
+            const QString piece =
+                QString("%1 pH°").arg(random.bounded(1000)) + ends[random.bounded(4)];
+            QVERIFY(journal.append(piece, error));
+            written += piece;
+        }
+        journal.close();
+        QFile file(journal.path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        const qsizetype bodyStart = whole.indexOf("\n\n") + 2;
+        for (qsizetype cut = bodyStart; cut <= whole.size(); ++cut) {
+            QFile shorter(dir.filePath("run-cut.txt"));
+            QVERIFY(shorter.open(QIODevice::WriteOnly) && shorter.write(whole.left(cut)) == cut);
+            shorter.close();
+            const auto entry = JournalFolder::read(shorter.fileName());
+            QVERIFY(entry && entry->kind == "listen" && entry->port == "ttyUSB0" &&
+                    entry->started == started && entry->header == "Log# pH");
+            const QString kept = QString::fromUtf8(whole.mid(bodyStart, cut - bodyStart));
+            QVERIFY(kept.startsWith(entry->text));
+            const QString dropped = kept.mid(entry->text.size());
+            QVERIFY(!dropped.contains('\n') && !dropped.contains('\r'));
+            QCOMPARE(entry->lines,
+                     entry->text.count('\n') + entry->text.count('\r') - entry->text.count("\r\n"));
+            if (cut == whole.size())
+                QCOMPARE(entry->text + written.mid(entry->text.size()), written);
+        }
+        QVERIFY(!JournalFolder::read(dir.filePath("missing.txt")));
+    }
+
+    // Offered are journals nobody declined and no running instance holds.
+    void journalClaims() {
+        QTemporaryDir dir;
+        auto make = [&](const QString& name) {
+            QFile f(dir.filePath(name));
+            return f.open(QIODevice::WriteOnly) ? f.fileName() : QString();
+        };
+        const QString free = make("run-1.txt"), held = make("run-2.txt"),
+                      declined = make("run-3.txt");
+        QLockFile lock(JournalFolder::lockPath(held));
+        QVERIFY(lock.tryLock(0) && JournalFolder::markDeclined(declined));
+        QCOMPARE(JournalFolder::unclaimed(dir.path()), QStringList{free});
+        QVERIFY(JournalFolder::remove(declined) && !QFile::exists(declined) &&
+                !JournalFolder::isDeclined(declined));
+    }
 };
 
-QTEST_APPLESS_MAIN(RulesTest)
+QTEST_GUILESS_MAIN(RulesTest)
 #include "rules_test.moc"

@@ -1,26 +1,32 @@
 // The readings commands through the main window and the simulated meter: what goes to the meter,
 // what lands in the workspace (checked against the line rules) and the window afterwards, also
 // when the port vanishes or the line misbehaves in the middle of an operation.
+#include "ScriptedDialogs.h"
+#include "core/journal/JournalFolder.h"
 #include "core/readings/LogLineFormat.h"
 #include "core/readings/ReadingConversions.h"
 #include "core/readings/RealTimeLine.h"
 #include "desktop/chart/ChartWindow.h"
+#include "desktop/readings/JournalKeeper.h"
 #include "desktop/readings/ReadingCommands.h"
 #include "desktop/readings/RealTimeRun.h"
 #include "desktop/workspace/WorkspaceCommands.h"
 #include "robustness/ModalDismisser.h"
 #include "support/DialogDriver.h"
-#include "support/ScriptedDialogs.h"
 #include "support/WindowFixture.h"
 
 #include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <csignal>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -405,6 +411,97 @@ private slots:
         f.c().cmdLoggedData->click();
         QCOMPARE(f.state().workspaceText, table(log.mid(0, 5)));
         usable(f, dismiss);
+    }
+
+    // The program killed in the middle of a run (SIGKILL, a process of its own) offers at the
+    // next start every line it had shown; while it lived, its journal was offered to nobody.
+    // Restored and saved, the journal is gone and the next start asks nothing.
+    void journalSurvivesAKill() {
+        for (const QString kind : {"real-time", "listen"}) {
+            ScriptedDialogs dialogs;
+            WindowFixture f(&dialogs);
+            QVERIFY(f.startMeter("plain"));
+            const QString folder = f.settings.folder() + "/journal";
+            QProcess child;
+            child.start(RUN_CHILD_PATH, {kind, f.settings.folder() + "/config", folder});
+            QByteArray shown, log;
+            int sent = 0;
+            QVERIFY(f.waitUntil(
+                [&] {
+                    // Listening starts with a drain: lines come once the program listens.
+                    log += child.readAllStandardError();
+                    if (kind == "listen" && log.contains("#running"))
+                        f.meter->sendUnsolicited(QByteArray::number(++sent) + ".00 pH\r\n");
+                    shown += child.readAllStandardOutput();
+                    return shown.count('\n') >= 3;
+                },
+                20000));
+            QVERIFY(JournalFolder::unclaimed(folder).isEmpty());
+            ::kill(child.processId(), SIGKILL);
+            QVERIFY(child.waitForFinished());
+            shown += child.readAllStandardOutput();
+
+            auto start = [&] {
+                f.prompts.clear();
+                f.createWindow().journal().setFolder(folder);
+                f.start();
+            };
+            f.prompts.answerNext(Prompts::Answer::Yes);
+            start();
+            QVERIFY2(f.prompts.texts().value(0).endsWith(
+                         " lines, " + kind + ") were not saved. Restore them into the workspace?"),
+                     qPrintable(kind + ": " + f.prompts.texts().join('|')));
+            QVERIFY2(QString(f.state().workspaceText).remove('\r').startsWith(shown),
+                     qPrintable(f.state().workspaceText + "|" + shown));
+            QVERIFY((kind == "listen" ? f.c().mnuListen : f.c().mnuRealTime)->isChecked());
+            dialogs.answerSave(f.settings.folder() + "/kept.txt");
+            f.c().cmdSaveFile->click();
+            QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+            start();
+            QCOMPARE(f.prompts.texts(), QStringList());
+        }
+    }
+
+    // An empty run leaves no journal; "No" to the save prompt keeps the file, marked, and no
+    // start offers it again; a journal that cannot be written costs one message, and the run
+    // and Save go on.
+    void journalEnds() {
+        ScriptedDialogs dialogs;
+        WindowFixture f(&dialogs);
+        QVERIFY(f.startMeter("plain"));
+        const QString folder = f.settings.folder() + "/journal";
+        f.createWindow().journal().setFolder(folder);
+        f.start();
+        QVERIFY(f.waitUntil([&] { return !f.state().modelCode.isEmpty(); }));
+        const MainControls& c = f.c();
+        auto journals = [&] { return QDir(folder).entryList({"run-*.txt"}, QDir::Files); };
+        c.cmdListen->click();
+        c.cmdStopCurrentData->click();
+        QCOMPARE(journals(), QStringList());
+        startRun(f, {"3"});
+        fire(f);
+        c.cmdStopCurrentData->click();
+        QCOMPARE(journals().size(), 1);
+        QCOMPARE(JournalFolder::read(folder + "/" + journals()[0])->lines, 2);
+        f.prompts.answerNext(Prompts::Answer::No);
+        c.mnuClear->trigger();
+        QVERIFY(f.prompts.saw("Data will be lost!  Would you like to save now?"));
+        QVERIFY(JournalFolder::isDeclined(folder + "/" + journals()[0]));
+        QCOMPARE(JournalFolder::unclaimed(folder), QStringList());
+
+        QFile(f.settings.folder() + "/file").open(QIODevice::WriteOnly);
+        f.window->journal().setFolder(f.settings.folder() + "/file/journal");
+        f.prompts.clear();
+        startRun(f, {"3"});
+        fire(f);
+        fire(f);
+        QTest::qWait(10);
+        c.cmdStopCurrentData->click();
+        QCOMPARE(f.prompts.texts().filter("not being kept safe").size(), 1);
+        QCOMPARE(f.state().workspaceText.count('\n'), 3);
+        dialogs.answerSave(f.settings.folder() + "/saved.txt");
+        c.cmdSaveFile->click();
+        QVERIFY(f.state().workspaceSaved);
     }
 };
 

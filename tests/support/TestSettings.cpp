@@ -17,6 +17,7 @@ TestSettings::TestSettings() : oldHome_(qgetenv("HOME")) {
     QDir(dir_.path()).mkpath(QStringLiteral("home/Documents"));
     qputenv("HOME", dir_.filePath("home").toLocal8Bit());
     qputenv("XDG_DOCUMENTS_DIR", dir_.filePath("home/Documents").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", dir_.filePath("home/.local/share").toLocal8Bit());
 }
 
 TestSettings::~TestSettings() {

@@ -1,5 +1,6 @@
 #include "core/link/PortNames.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace PortNames {
@@ -28,6 +29,17 @@ QString platformPath(const QString& devicePathOrName) {
         return name;
     return QStringLiteral("/dev/") + name;
 #endif
+}
+
+QString devicePathOf(const QString& devicePathOrName) {
+    const QString path = platformPath(devicePathOrName);
+#ifndef Q_OS_WIN
+    // Opened by the device's own name, the lock file is the one every other program uses too.
+    const QFileInfo info(path);
+    if (info.isSymLink() && info.exists())
+        return info.canonicalFilePath();
+#endif
+    return path;
 }
 
 int PortNumberOf(const QString& name) {

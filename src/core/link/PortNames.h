@@ -9,6 +9,9 @@ namespace PortNames {
 // "\\.\COM3" or "COM3" -> "COM3" (Windows) or "/dev/ttyS2" (elsewhere); "ttyUSB0" ->
 // "/dev/ttyUSB0"; a path stays as it is.
 QString platformPath(const QString& devicePathOrName);
+// The device a name opens: platformPath(), with a link (a stable name such as
+// /dev/serial/by-id/...) followed to the device it points at now.
+QString devicePathOf(const QString& devicePathOrName);
 // The number of a "COMn" name: the numeric value of the text from its fourth character on
 // (0 when there is none).
 int PortNumberOf(const QString& name);

@@ -3,31 +3,41 @@
 #include "core/link/PortNames.h"
 
 #include <QFileInfo>
-#include <QSerialPort>
-#include <QSerialPortInfo>
-#include <algorithm>
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace PortProbe {
 
-Outcome probe(const QString& portName) {
-    if (portName.isEmpty())
-        return Outcome::Missing;
+namespace {
+// A port that QSerialPort calls a permission error: held by another program (its lock file, or
+// the kernel's exclusive open), or a device this user may not open (EACCES; on Linux the device
+// belongs to the group dialout). A plain open without the lock file says which.
+Outcome permissionOutcome([[maybe_unused]] const QString& devicePath) {
 #ifndef Q_OS_WIN
-    // A name with no device behind it is missing. QSerialPort would first try to create its lock
-    // file, which fails for names too long for a file name, and report that as a permission
-    // error: the port would be called "in use".
-    if (!QFileInfo::exists(PortNames::platformPath(portName)))
+    const int fd = ::open(QFile::encodeName(devicePath).constData(),
+                          O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return Outcome::InUse; // the lock file is what stopped it
+    }
+    if (errno == EACCES || errno == EPERM)
+        return Outcome::NotPermitted;
+    if (errno == ENOENT || errno == ENODEV || errno == ENXIO)
         return Outcome::Missing;
 #endif
-    QSerialPort port;
-    port.setPortName(PortNames::platformPath(portName));
-    if (port.open(QIODevice::ReadWrite)) {
-        port.close();
-        return Outcome::Opened;
-    }
-    switch (port.error()) {
-    case QSerialPort::PermissionError: // held by another program (lock), or no permission
-    case QSerialPort::OpenError:       // already open
+    return Outcome::InUse; // Windows says "access denied" to a port another program holds
+}
+} // namespace
+
+Outcome outcomeOfFailedOpen(QSerialPort::SerialPortError error, const QString& devicePath) {
+    switch (error) {
+    case QSerialPort::PermissionError:
+        return permissionOutcome(devicePath);
+    case QSerialPort::OpenError: // already open
         return Outcome::InUse;
     case QSerialPort::DeviceNotFoundError:
         return Outcome::Missing;
@@ -38,28 +48,30 @@ Outcome probe(const QString& portName) {
     }
 }
 
-bool comPortExists(const QString& portName) {
-    const Outcome o = probe(portName);
-    return o == Outcome::Opened || o == Outcome::InUse || o == Outcome::Present;
+Outcome probe(const QString& portName) {
+    if (portName.isEmpty())
+        return Outcome::Missing;
+    const QString path = PortNames::devicePathOf(portName);
+#ifndef Q_OS_WIN
+    // A name with no device behind it is missing. QSerialPort would first try to create its lock
+    // file, which fails for names too long for a file name, and report that as a permission
+    // error: the port would be called "in use".
+    if (!QFileInfo::exists(path))
+        return Outcome::Missing;
+#endif
+    QSerialPort port;
+    port.setPortName(path);
+    if (port.open(QIODevice::ReadWrite)) {
+        port.close();
+        return Outcome::Opened;
+    }
+    return outcomeOfFailedOpen(port.error(), path);
 }
 
-QStringList existingPorts() {
-    QStringList names;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        if (comPortExists(info.portName()))
-            names << info.portName();
-    }
-    // Natural order: COM2 before COM10, ttyS2 before ttyS10.
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        auto split = [](const QString& s) {
-            int i = int(s.size());
-            while (i > 0 && s.at(i - 1).isDigit())
-                --i;
-            return std::make_pair(s.left(i), s.mid(i).toLongLong());
-        };
-        return split(a) < split(b);
-    });
-    return names;
+bool comPortExists(const QString& portName) {
+    const Outcome o = probe(portName);
+    return o == Outcome::Opened || o == Outcome::InUse || o == Outcome::NotPermitted ||
+           o == Outcome::Present;
 }
 
 } // namespace PortProbe

@@ -1,5 +1,6 @@
 #include "core/link/QtSerialLine.h"
 
+#include "core/link/CommTrace.h"
 #include "core/link/PortNames.h"
 
 #include <QTimer>
@@ -31,9 +32,11 @@ qint32 QtSerialLine::open(const QString& devicePath, const QString& mode) {
         lastOpenError_ = QSerialPort::UnsupportedOperationError;
         return 1;
     }
-    port_.setPortName(PortNames::platformPath(devicePath));
+    const QString path = PortNames::devicePathOf(devicePath);
+    port_.setPortName(path);
     if (!port_.open(QIODevice::ReadWrite)) {
         lastOpenError_ = port_.error();
+        traceNote(QStringLiteral("open %1 failed: %2").arg(path, port_.errorString()));
         port_.clearError();
         return static_cast<qint32>(lastOpenError_) + 100;
     }
@@ -51,18 +54,22 @@ qint32 QtSerialLine::open(const QString& devicePath, const QString& mode) {
         port_.setFlowControl(QSerialPort::NoFlowControl);
     if (!ok) {
         lastOpenError_ = port_.error();
+        traceNote(QStringLiteral("open %1 failed: %2").arg(path, port_.errorString()));
         port_.close();
         port_.clearError();
         return static_cast<qint32>(lastOpenError_) + 100;
     }
     baud_ = m.baud;
     lastOpenError_ = QSerialPort::NoError;
+    traceNote(QStringLiteral("open %1 %2").arg(path, mode));
     return 0;
 }
 
 qint32 QtSerialLine::close() {
-    if (port_.isOpen())
+    if (port_.isOpen()) {
         port_.close();
+        traceNote(QStringLiteral("close"));
+    }
     port_.clearError();
     return 0;
 }
@@ -83,11 +90,14 @@ void QtSerialLine::checkPortError(const char* what) {
     }
     // The error stays set: a port that failed keeps failing until it is closed.
     const QString text = port_.errorString();
+    traceNote(QString::fromLatin1(what) + QStringLiteral(" failed: ") + text);
     throw SerialError(std::string(what) + ": " + text.toStdString());
 }
 
 qint32 QtSerialLine::write(const QByteArray& bytes) {
     requireOpen("write");
+    if (trace_)
+        trace_->sent(bytes);
     if (port_.write(bytes) != bytes.size())
         checkPortError("write");
     // No event loop runs during an exchange: push the bytes out now. The limit allows for the
@@ -115,6 +125,8 @@ int QtSerialLine::readByte() {
     char c = 0;
     if (!port_.getChar(&c))
         return 0;
+    if (trace_)
+        trace_->received(c);
     return static_cast<unsigned char>(c);
 }
 
@@ -127,8 +139,10 @@ qint32 QtSerialLine::setOption(int operation, qint32 value) {
         return 0;
     case kOptionPurge:
         // Before "Z": drop whatever the meter had queued, so the next exchange starts clean.
-        if (port_.isOpen())
+        if (port_.isOpen()) {
             port_.clear(QSerialPort::AllDirections);
+            traceNote(QStringLiteral("purge"));
+        }
         return 0;
     default:
         return 1;
@@ -144,6 +158,11 @@ bool QtSerialLine::waitForByte(int msecs) {
     if (!port_.isOpen())
         throw SerialError("read: the serial port has gone");
     return port_.bytesAvailable() > 0;
+}
+
+void QtSerialLine::traceNote(const QString& text) {
+    if (trace_)
+        trace_->note(text);
 }
 
 bool QtSerialLine::isOpen() const {

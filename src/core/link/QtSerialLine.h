@@ -25,6 +25,7 @@ public:
 private:
     void requireOpen(const char* what);
     void checkPortError(const char* what);
+    void traceNote(const QString& text);
 
     QSerialPort port_;
     QSerialPort::SerialPortError lastOpenError_ = QSerialPort::NoError;

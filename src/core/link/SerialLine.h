@@ -5,6 +5,8 @@
 #include <QString>
 #include <stdexcept>
 
+class CommTrace;
+
 // Raised by a serial operation that cannot be carried out (port not open, port gone, write
 // failed). The exchange turns it into abortRequested; nothing lets it travel further.
 class SerialError : public std::runtime_error {
@@ -41,9 +43,17 @@ public:
     virtual bool waitForByte(int msecs) = 0;
     virtual bool isOpen() const = 0;
 
+    // Every byte sent and received, and the line's events, go to this trace while it is on
+    // (nullptr: none). The trace must outlive the line or be taken off first.
+    void setTrace(CommTrace* trace) { trace_ = trace; }
+    CommTrace* trace() const { return trace_; }
+
 signals:
     // New bytes arrived (emitted from the event loop; only listen mode connects to it).
     void bytesArrived();
     // The port reported an error that makes it unusable (e.g. the device vanished).
     void failed();
+
+protected:
+    CommTrace* trace_ = nullptr;
 };

@@ -174,6 +174,18 @@ bool IsFirstRun() {
     return first;
 }
 
+bool TraceEnabled() {
+    QSettings store(kOrganization, kApplication);
+    return store.value(QStringLiteral("%1/CommTrace").arg(kSection)).toString() ==
+           QLatin1String("True");
+}
+
+void SetTraceEnabled(bool on) {
+    QSettings store(kOrganization, kApplication);
+    store.setValue(QStringLiteral("%1/CommTrace").arg(kSection),
+                   on ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
 QString EnsureDataFolder(const QString& documentsFolder) {
     const QString folder = QDir(documentsFolder).filePath(QStringLiteral("Telvio"));
     QDir().mkpath(folder); // failures are ignored: start-up goes on without the folder

@@ -27,6 +27,10 @@ void SetPortName(AppState& state, const QString& name);
 // True once: the first-run flag under the executable's base name is read and set to false.
 // Throws std::runtime_error when the stored flag is not a boolean.
 bool IsFirstRun();
+// The communication trace's switch. Kept apart from the settings above: it is written at once
+// when it changes, and a value that is not a boolean reads as off.
+bool TraceEnabled();
+void SetTraceEnabled(bool on);
 // Creates documentsFolder/"Telvio" when missing; failures are ignored. Returns the folder path.
 QString EnsureDataFolder(const QString& documentsFolder);
 // True when path names an existing file (a directory does not count).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -17,8 +18,10 @@ public:
     // Lives as a child of the workspace view, where WorkspaceLines finds it.
     ArrivalTimes(const Clock& clock, QPlainTextEdit* view);
 
-    // Notes that text is about to be appended to view (nothing when it has no ArrivalTimes).
-    static void note(QPlainTextEdit* view);
+    // Notes that text is about to be appended to view (nothing when it has no ArrivalTimes):
+    // received during a run, or put back from elsewhere (a journal), whose lines have no
+    // arrival time of their own.
+    static void note(QPlainTextEdit* view, bool received);
 
     // Milliseconds since the epoch at which line `lineNumber` arrived; nullopt when it was not
     // appended as a received line.
@@ -28,8 +31,9 @@ public:
 private:
     struct Entry {
         int line;
-        qint64 msecs;
+        qint64 msecs; // kUnknown for lines that were not received
     };
+    static constexpr qint64 kUnknown = std::numeric_limits<qint64>::min();
     const Clock& clock_;
     QPlainTextEdit* view_;
     std::vector<Entry> entries_;

@@ -1,6 +1,7 @@
 #include "desktop/link/CommsPortDialog.h"
 
 #include "core/Prompts.h"
+#include "core/link/PortList.h"
 #include "core/link/PortNames.h"
 #include "core/link/PortProbe.h"
 
@@ -9,7 +10,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 QStringList CommsPortDialog::speeds() {
@@ -18,8 +21,8 @@ QStringList CommsPortDialog::speeds() {
 }
 
 CommsPortDialog::CommsPortDialog(const QString& portName, qint32 baudRate, Prompts& prompts,
-                                 QWidget* parent)
-    : QDialog(parent), prompts_(prompts) {
+                                 const QString& byIdFolder, QWidget* parent)
+    : QDialog(parent), prompts_(prompts), byIdFolder_(byIdFolder) {
     setObjectName(QStringLiteral("frmCommsPort"));
     setWindowTitle(QStringLiteral("  Configure  Communications  Port"));
     setModal(true);
@@ -59,25 +62,66 @@ CommsPortDialog::CommsPortDialog(const QString& portName, qint32 baudRate, Promp
 
     FillPortList(portName);
     cboBaud_->addItems(speeds());
+    // Adapters plugged in or pulled out while the dialog is open show up within a second.
+    auto* poll = new QTimer(this);
+    poll->setObjectName(QStringLiteral("tmrPortList"));
+    poll->setInterval(1000);
+    connect(poll, &QTimer::timeout, this, &CommsPortDialog::refreshPortList);
+    poll->start();
     cboBaud_->setCurrentText(QString::number(baudRate));
 }
 
 void CommsPortDialog::FillPortList(const QString& portName) {
-    QStringList ports = PortProbe::existingPorts();
-    // A device path the system does not enumerate (a USB adapter under another name, a
-    // pseudo-terminal) stays offered when it is the configured one and it exists.
-    if (!portName.isEmpty() && !ports.contains(portName) && PortProbe::comPortExists(portName))
-        ports.append(portName);
-    cboCom_->addItems(ports);
+    present_ = PortList::presentDevices(byIdFolder_);
+    QList<PortEntry> ports = PortList::existingPorts(byIdFolder_);
+    // A configured port the system does not enumerate (a USB adapter under another name, a
+    // pseudo-terminal) stays offered when it exists.
+    const QString device = PortNames::devicePathOf(portName);
+    const auto configured = [&](const PortEntry& p) {
+        return p.name == portName || p.devicePath == device;
+    };
+    if (!portName.isEmpty() && std::none_of(ports.cbegin(), ports.cend(), configured) &&
+        PortProbe::comPortExists(portName))
+        ports.append({portName, device, QString()});
+    cboCom_->clear();
+    for (const PortEntry& port : ports)
+        cboCom_->addItem(port.label(), port.name);
     if (cboCom_->count() > 0)
         cboCom_->setCurrentIndex(0);
-    const int stored = cboCom_->findText(portName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // The stored name itself, else the entry for its device (a stored "ttyUSB0" finds the
+    // adapter's stable name).
+    int stored = cboCom_->findData(portName);
+    for (int i = 0; stored < 0 && i < ports.size(); ++i)
+        if (configured(ports.at(i)))
+            stored = i;
     if (stored >= 0)
         cboCom_->setCurrentIndex(stored);
 }
 
+QString CommsPortDialog::chosenName() const {
+    const int i = cboCom_->currentIndex();
+    const QString text = cboCom_->currentText().trimmed();
+    if (i >= 0 && text == cboCom_->itemText(i))
+        return cboCom_->itemData(i).toString();
+    return text;
+}
+
+void CommsPortDialog::refreshPortList() {
+    if (PortList::presentDevices(byIdFolder_) == present_)
+        return;
+    // Keep what the user chose or typed; a chosen adapter that was pulled out gives way to the
+    // first port, as when the dialog opens.
+    const QString choice = chosenName();
+    const int index = cboCom_->currentIndex();
+    const bool typed =
+        !choice.isEmpty() && (index < 0 || choice != cboCom_->itemData(index).toString());
+    FillPortList(choice);
+    if (typed)
+        cboCom_->setEditText(choice);
+}
+
 void CommsPortDialog::cmdOK_Click() {
-    const QString port = cboCom_->currentText().trimmed();
+    const QString port = chosenName();
     bool ok = false;
     const qlonglong baud = cboBaud_->currentText().trimmed().toLongLong(&ok);
     if (!ok || baud <= 0 || baud > std::numeric_limits<qint32>::max()) {

@@ -2,6 +2,7 @@
 
 #include "core/instrument/StatusQuery.h"
 
+#include "core/link/PortList.h"
 #include "core/link/PortProbe.h"
 #include "core/link/SerialLine.h"
 #include "core/settings/Settings.h"
@@ -15,7 +16,9 @@
 #include <QLabel>
 #include <QTimer>
 
-Connection::Connection(MainWindow& window) : QObject(&window), w_(window), s_(window.state()) {
+Connection::Connection(MainWindow& window)
+    : QObject(&window), w_(window), s_(window.state()), byIdFolder_(PortList::defaultByIdFolder()),
+      trace_(window) {
     const MainControls& c = w_.controls();
     connect(c.tmrDetectMeter, &QTimer::timeout, this, &Connection::tmrDetectMeter_Timer);
     connect(c.mnuDetectMeter, &QAction::triggered, this, &Connection::ConnectMeter);
@@ -36,7 +39,7 @@ void Connection::ConnectMeter() {
     w_.setMessage(QStringLiteral("Searching  for  meter  on  ") + s_.portName +
                   QStringLiteral("  at  ") + QString::number(s_.baudRate) +
                   QStringLiteral("  baud ..."));
-    const bool exists = PortProbe::comPortExists(s_.portName);
+    const PortProbe::Outcome probed = PortProbe::probe(s_.portName);
     const QString mode = QStringLiteral("baud=") + QString::number(s_.baudRate) +
                          QStringLiteral(" parity=N data=8 stop=1");
     try {
@@ -46,8 +49,7 @@ void Connection::ConnectMeter() {
     }
     if (s_.ioResult != 0) {
         w_.setMessage(QString());
-        const auto kind =
-            exists ? PortErrorDialog::Kind::InUse : PortErrorDialog::Kind::Unavailable;
+        const auto kind = PortErrorDialog::kindOf(probed);
         PortErrorDialog::Choice choice = PortErrorDialog::Choice::Cancel;
         {
             PortErrorDialog dialog(kind, s_.portName, &w_);
@@ -74,7 +76,7 @@ void Connection::ShowCommsPortDialog() {
     QString port;
     qint32 baud = 0;
     {
-        CommsPortDialog dialog(s_.portName, s_.baudRate, w_.prompts(), &w_);
+        CommsPortDialog dialog(s_.portName, s_.baudRate, w_.prompts(), byIdFolder_, &w_);
         if (dialog.exec() != QDialog::Accepted)
             return;
         port = dialog.chosenPort();

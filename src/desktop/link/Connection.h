@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktop/link/TraceSwitch.h"
+
 #include <QObject>
 #include <QString>
 
@@ -13,14 +15,20 @@ public:
     explicit Connection(MainWindow& window);
 
     // Closes and reopens the port at baudRate and starts the detection polls; on failure shows
-    // frmSerialPortInUse or frmSerialPortUnavailable.
+    // frmSerialPortInUse, frmSerialPortUnavailable or frmSerialPortNotPermitted.
     void ConnectMeter();
     // The port dialog frmCommsPort, modal over the main window.
     void ShowCommsPortDialog();
+    // Where the port dialog finds the adapters' stable names.
+    void setByIdFolder(const QString& folder) { byIdFolder_ = folder; }
+    // The Setup menu's communication trace of this line.
+    TraceSwitch& trace() { return trace_; }
 
 private:
     void tmrDetectMeter_Timer();
 
     MainWindow& w_;
     AppState& s_;
+    QString byIdFolder_;
+    TraceSwitch trace_;
 };

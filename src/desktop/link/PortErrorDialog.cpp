@@ -8,6 +8,11 @@
 #include <QVBoxLayout>
 
 QString PortErrorDialog::messageText(Kind kind, const QString& portName) {
+    if (kind == Kind::NotPermitted)
+        return QStringLiteral("Serial port ") + portName +
+               QStringLiteral(" cannot be opened: permission denied.  Add your user to the "
+                              "dialout group, then log in again, or go to setup and select an "
+                              "alternative serial port.");
     if (kind == Kind::InUse)
         return QStringLiteral("Serial port ") + portName +
                QStringLiteral(" is in use.  Exit the program that is accessing this port, or go to "
@@ -17,10 +22,24 @@ QString PortErrorDialog::messageText(Kind kind, const QString& portName) {
                           "port.");
 }
 
+PortErrorDialog::Kind PortErrorDialog::kindOf(PortProbe::Outcome probed) {
+    switch (probed) {
+    case PortProbe::Outcome::NotPermitted:
+        return Kind::NotPermitted;
+    case PortProbe::Outcome::Opened:
+    case PortProbe::Outcome::InUse:
+    case PortProbe::Outcome::Present:
+        return Kind::InUse;
+    default:
+        return Kind::Unavailable;
+    }
+}
+
 PortErrorDialog::PortErrorDialog(Kind kind, const QString& portName, QWidget* parent)
     : QDialog(parent) {
-    setObjectName(kind == Kind::InUse ? QStringLiteral("frmSerialPortInUse")
-                                      : QStringLiteral("frmSerialPortUnavailable"));
+    setObjectName(kind == Kind::InUse          ? QStringLiteral("frmSerialPortInUse")
+                  : kind == Kind::NotPermitted ? QStringLiteral("frmSerialPortNotPermitted")
+                                               : QStringLiteral("frmSerialPortUnavailable"));
     setWindowTitle(QString());
     setModal(true);
     auto* layout = new QVBoxLayout(this);

@@ -2,6 +2,7 @@
 
 #include "core/link/SerialLine.h"
 #include "desktop/link/Exchange.h"
+#include "desktop/readings/JournalKeeper.h"
 #include "desktop/readings/WorkspaceLines.h"
 #include "desktop/shell/MainWindow.h"
 #include "desktop/workspace/WorkspaceCommands.h"
@@ -48,6 +49,7 @@ void ListenMode::ListenForData() {
         return;
     }
     reader_.clear();
+    w_.journal().beginRun(QStringLiteral("listen"));
     listening_ = true;
     SerialLine& port = w_.serial();
     bytesConnection_ = connect(&port, &SerialLine::bytesArrived, this, &ListenMode::onBytesArrived);
@@ -91,8 +93,10 @@ void ListenMode::onBytesArrived() {
         failed = true;
     }
     reading_ = false;
-    if (!batch.isEmpty())
+    if (!batch.isEmpty()) {
+        w_.journal().lineAdded(batch);
         WorkspaceLines::append(s_, w_.controls().RichTextBox1, batch);
+    }
     if (failed && listening_)
         fail();
 }

@@ -10,6 +10,7 @@
 #include "core/settings/Clock.h"
 #include "desktop/instrument/InstrumentCommands.h"
 #include "desktop/link/Exchange.h"
+#include "desktop/readings/JournalKeeper.h"
 #include "desktop/readings/ReadingCommands.h"
 #include "desktop/readings/RealTimeIntervalDialog.h"
 #include "desktop/readings/WorkspaceLines.h"
@@ -58,9 +59,13 @@ void RealTimeRun::cmdCurrentData_Click() {
 
 void RealTimeRun::StartRealTimeRun() {
     do {
+        // A restart goes on with the same run, and the same journal.
+        const bool restarting = restartRequested_;
         restartRequested_ = false;
         if (!beginRun())
             return;
+        if (!restarting)
+            w_.journal().beginRun(QStringLiteral("real-time"), s_.headerText);
         GetCurrentDataReading();
     } while (restartRequested_ && s_.runActive);
 }
@@ -139,6 +144,8 @@ void RealTimeRun::acceptReading() {
     ++s_.lineCount;
     s_.readingNumber = number;
     s_.dataLine = *line;
+    // Journalled first: whatever the window shows is on its way to the disk already.
+    w_.journal().lineAdded(*line + QLatin1Char('\n'));
     WorkspaceLines::append(s_, c.RichTextBox1, *line + QLatin1Char('\n'));
 
     // At the limit nothing is scheduled: no reading may start while the message is up.
@@ -203,6 +210,7 @@ void RealTimeRun::RealTimeMeterLost() {
     }
     // The run is over; the workspace rules must see it so.
     s_.runActive = false;
+    w_.journal().endRun();
     s_.modelCode.clear();
     s_.firmwareVersion.clear();
     s_.serialNumber.clear();

@@ -11,7 +11,7 @@ void WorkspaceLines::append(AppState& state, QPlainTextEdit* view, const QString
     // arrives at the front of the next line joins the CR that ended the previous one.
     const bool joinsBreak =
         text.startsWith(QLatin1Char('\n')) && state.workspaceText.endsWith(QLatin1Char('\r'));
-    ArrivalTimes::note(view);
+    ArrivalTimes::note(view, state.runActive);
     state.workspaceText += text;
     QTextCursor cursor(view->document());
     cursor.movePosition(QTextCursor::End);

@@ -63,6 +63,7 @@ struct MainControls {
     QAction* mnuCommsPort = nullptr;
     QAction* mnuFormatDisplay = nullptr;
     QAction* mnuWizard = nullptr;
+    QAction* mnuCommTrace = nullptr;
 
     QMenu* mnuHelp = nullptr;
     QAction* mnuAboutKVO = nullptr;

@@ -10,6 +10,7 @@
 #include "desktop/instrument/InstrumentCommands.h"
 #include "desktop/link/Connection.h"
 #include "desktop/link/Exchange.h"
+#include "desktop/readings/JournalKeeper.h"
 #include "desktop/readings/ReadingCommands.h"
 #include "desktop/shell/Twips.h"
 #include "desktop/workspace/WorkspaceCommands.h"
@@ -38,6 +39,7 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     readings_ = std::make_unique<ReadingCommands>(*this);
     workspace_ = std::make_unique<WorkspaceCommands>(*this);
     help_ = std::make_unique<HelpCommands>(*this);
+    journal_ = std::make_unique<JournalKeeper>(*this);
     connect(c_.mnuExit, &QAction::triggered, this, &MainWindow::ExitProgram);
     new ArrivalTimes(clock(), c_.RichTextBox1);
     connect(c_.cmdChart, &QPushButton::clicked, this, &MainWindow::ShowChart);
@@ -52,6 +54,7 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
 
 MainWindow::~MainWindow() {
     // The command classes are QObject children too; release them while the window still exists.
+    journal_.reset();
     help_.reset();
     workspace_.reset();
     readings_.reset();
@@ -74,6 +77,8 @@ void MainWindow::start() {
         RunSetupWizard();
     serial().setOption(SerialLine::kOptionBufferSetup, 1);
     serial().setOption(SerialLine::kOptionReadBuffer, 50);
+    connection().trace().resume();
+    journal().offerRecovery();
     connection().ConnectMeter();
 }
 
@@ -201,6 +206,7 @@ void MainWindow::PromptSaveAndClear(const QString& mode) {
                            Prompts::Icon::Exclamation, Prompts::Buttons::YesNo);
         if (answer != Prompts::Answer::Yes) {
             c_.lblHeader->clear();
+            journal().workspaceDeclined();
             break;
         }
         workspace().SaveWorkspace();
@@ -234,6 +240,7 @@ void MainWindow::DisableCommandsForRun() {
 }
 
 void MainWindow::EnableCommandsAfterRun() {
+    journal().endRun();
     c_.cmdCurrentData->show();
     c_.cmdCurrentData->setEnabled(true);
     c_.cmdListen->show();

@@ -17,6 +17,7 @@ class InstrumentCommands;
 class ReadingCommands;
 class WorkspaceCommands;
 class HelpCommands;
+class JournalKeeper;
 class QPrinter;
 class ChartWindow;
 
@@ -38,7 +39,7 @@ public:
     ~MainWindow() override;
 
     // The start-up sequence: caption, placement, show, data folder, settings, serial options,
-    // first connection attempt.
+    // the offer of readings a crash left unsaved, first connection attempt.
     void start();
 
     AppState& state() { return state_; }
@@ -54,6 +55,7 @@ public:
     ReadingCommands& readings() { return *readings_; }
     WorkspaceCommands& workspace() { return *workspace_; }
     HelpCommands& help() { return *help_; }
+    JournalKeeper& journal() { return *journal_; }
     // The chart window, made when first shown (nullptr before).
     ChartWindow* chartWindow() const { return chart_; }
     // The Chart button and Ctrl+T: shows the chart beside the window. It starts nothing on the
@@ -106,6 +108,7 @@ private:
     std::unique_ptr<ReadingCommands> readings_;
     std::unique_ptr<WorkspaceCommands> workspace_;
     std::unique_ptr<HelpCommands> help_;
+    std::unique_ptr<JournalKeeper> journal_;
     std::unique_ptr<QPrinter> printer_;
     ChartWindow* chart_ = nullptr;
     QString dataFolder_;

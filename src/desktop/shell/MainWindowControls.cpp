@@ -112,6 +112,9 @@ void MainWindow::buildMenus() {
     c_.mnuCommsPort = addItem(c_.mnuSetup, "mnuCommsPort", "&Serial  Port");
     c_.mnuFormatDisplay = addItem(c_.mnuSetup, "mnuFormatDisplay", "&Data  Format");
     c_.mnuWizard = addItem(c_.mnuSetup, "mnuWizard", "&Wizard");
+    c_.mnuSetup->addSeparator();
+    c_.mnuCommTrace = addItem(c_.mnuSetup, "mnuCommTrace", "Communication Trace...");
+    c_.mnuCommTrace->setCheckable(true);
 
     c_.mnuHelp = addMenu(bar, "mnuHelp", " &Help");
     c_.mnuAboutKVO = addItem(c_.mnuHelp, "mnuAboutKVO", "About  &KVO");

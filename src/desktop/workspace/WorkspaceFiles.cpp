@@ -3,6 +3,7 @@
 #include "core/Prompts.h"
 #include "core/text/SavedText.h"
 #include "core/text/WorkspaceFileIO.h"
+#include "desktop/readings/JournalKeeper.h"
 #include "desktop/shell/MainWindow.h"
 #include "desktop/shell/PlatformDialogs.h"
 #include "desktop/workspace/FileExistsDialog.h"
@@ -98,6 +99,7 @@ void WorkspaceFiles::SaveWorkspace() {
         return;
     }
     s.workspaceSaved = true;
+    w_.journal().workspaceSaved();
 }
 
 void WorkspaceFiles::OpenFileIntoWorkspace() {
