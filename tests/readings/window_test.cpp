@@ -290,7 +290,7 @@ private slots:
         dialogs.answerSave(dir.filePath("chart.svg"), 1);
         chart->findChild<QPushButton*>("btnSaveImage")->click();
         QFile svg(dir.filePath("chart.svg"));
-        QVERIFY(svg.open(QIODevice::ReadOnly) && svg.readAll().contains("<image width="));
+        QVERIFY(svg.open(QIODevice::ReadOnly) && svg.readAll().contains("<polyline"));
         // Saved, then a file without dates opened: the run's arrival times are not its times.
         dialogs.answerSave(dir.filePath("run.txt"));
         c.cmdSaveFile->click();

@@ -1,30 +1,36 @@
 #include "desktop/chart/ChartImage.h"
 
-#include <QBuffer>
+#include <QPainter>
 #include <QPixmap>
 #include <QSaveFile>
+#include <QSvgGenerator>
+#include <QWidget>
 
 namespace ChartImage {
 
-QString save(const QPixmap& picture, const QString& path, bool svg) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!picture.save(&buffer, "PNG"))
-        return QStringLiteral("The chart could not be drawn into a picture.");
-    QByteArray data = png;
-    if (svg) {
-        const QByteArray w = QByteArray::number(picture.width());
-        const QByteArray h = QByteArray::number(picture.height());
-        data = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<svg xmlns=\"http://www.w3.org/2000/svg\" "
-               "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
-               w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + ' ' + h + "\">\n<image width=\"" +
-               w + "\" height=\"" + h + "\" xlink:href=\"data:image/png;base64," + png.toBase64() +
-               "\"/>\n</svg>\n";
-    }
+QString save(QWidget* chart, const QString& path, bool svg) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    bool drawn = false;
+    if (svg) {
+        QSvgGenerator generator;
+        generator.setOutputDevice(&file);
+        generator.setSize(chart->size());
+        generator.setViewBox(chart->rect());
+        generator.setTitle(QStringLiteral("Telvio Chart"));
+        QPainter painter;
+        drawn = painter.begin(&generator);
+        if (drawn) {
+            chart->render(&painter);
+            drawn = painter.end();
+        }
+    } else {
+        drawn = chart->grab().save(&file, "PNG");
+    }
+    if (!drawn)
+        return QStringLiteral("The chart could not be drawn into a picture.");
+    if (!file.commit())
         return file.errorString();
     return {};
 }

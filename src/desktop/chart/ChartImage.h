@@ -2,13 +2,12 @@
 
 #include <QString>
 
-class QPixmap;
+class QWidget;
 
-// Writes a picture of the chart as PNG, or as SVG holding that picture (Qt's vector SVG writer
-// is a module of its own that the program does not ship).
+// Writes a picture of the chart: PNG, or SVG drawn as lines and text, so it scales.
 namespace ChartImage {
 
 // Replaces the file whole or leaves it untouched; returns the failure's description, or "".
-QString save(const QPixmap& picture, const QString& path, bool svg);
+QString save(QWidget* chart, const QString& path, bool svg);
 
 } // namespace ChartImage

@@ -208,7 +208,7 @@ void ChartWindow::saveImage() {
     const bool svg = choice->path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) ||
                      (choice->filterIndex == 1 &&
                       !choice->path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive));
-    const QString error = ChartImage::save(area_->grab(), choice->path, svg);
+    const QString error = ChartImage::save(area_, choice->path, svg);
     if (!error.isEmpty())
         w_.prompts().show(error, Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
 }
