@@ -26,7 +26,10 @@ ChartPanel::ChartPanel(const QString& unit, QWidget* parent)
     chart->addAxis(values_, Qt::AlignLeft);
     series_->attachAxis(time_);
     series_->attachAxis(values_);
+    // The view starts with a chart of its own, which it lets go of when given another.
+    QChart* unused = this->chart();
     setChart(chart);
+    delete unused;
     setRenderHint(QPainter::Antialiasing, false);
     setMouseTracking(true);
     setMinimumHeight(140);
