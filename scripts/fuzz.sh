@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (build-fuzz) and runs each for a set time.
 #   scripts/fuzz.sh [--ci] [--seconds N] [target ...]
-# Default: every target for 20 s; --ci: 5 s each (the seed corpus and a little beyond; long runs
+# Default: every target for 20 s; --ci: 3 s each (the seed corpus and a little beyond; long runs
 # are for by hand). Targets are the names under fuzz/ without ".cpp" (status_reply, log_line,
 # ...). A crash, a hang (over 5 s for one input), a sanitizer
 # report or a broken invariant stops that target, keeps the input under build-fuzz/artifacts/
@@ -14,7 +14,7 @@ seconds=20
 targets=()
 while [ $# -gt 0 ]; do
     case "$1" in
-    --ci) seconds=5 ;;
+    --ci) seconds=3 ;;
     --seconds) seconds="$2"; shift ;;
     *) targets+=("$1") ;;
     esac

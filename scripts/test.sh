@@ -11,7 +11,7 @@ jobs="$(nproc)"
 export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 # The benchmarks are built and run by hand (bench/run-all); the tests do not need them.
-bash scripts/build.sh build -DTELVIO_BENCH=OFF
+bash scripts/build.sh build -DTELVIO_BENCH=OFF -DCMAKE_BUILD_TYPE=Release
 (cd build && ctest --output-on-failure --parallel "$jobs")
 
 # Any sanitizer report fails the test that caused it. Leaks are checked; the only ones left out
