@@ -94,8 +94,14 @@ void RunJournal::sync() {
     syncTimer_.stop();
     if (!dirty_ || !file_.isOpen())
         return;
+    if (syncing_.valid() &&
+        syncing_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        syncTimer_.start(kSyncEveryMs / 10); // the last one is still at the disk
+        return;
+    }
 #ifdef Q_OS_UNIX
-    ::fdatasync(file_.handle());
+    const int fd = file_.handle();
+    syncing_ = std::async(std::launch::async, [fd] { ::fdatasync(fd); });
 #else
     file_.flush();
 #endif
@@ -103,8 +109,19 @@ void RunJournal::sync() {
     sinceSync_.restart();
 }
 
+void RunJournal::waitForSync() {
+    if (syncing_.valid())
+        syncing_.wait();
+}
+
 void RunJournal::close() {
-    sync();
-    if (file_.isOpen())
-        file_.close();
+    waitForSync();
+    if (!file_.isOpen())
+        return;
+#ifdef Q_OS_UNIX
+    ::fdatasync(file_.handle());
+#endif
+    syncTimer_.stop();
+    dirty_ = false;
+    file_.close();
 }

@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QObject>
 #include <QTimer>
+#include <future>
 
 // The journal of one real-time or listen run: a plain-text file that gets every line the moment
 // it is added to the workspace, so readings the meter keeps no copy of survive a crash. Each
 // line goes to the operating system at once; the disk is synchronised at most a second after a
-// line arrives, and when the journal closes.
+// line arrives, on a thread of its own (a disk that takes its time never holds up the readings),
+// and when the journal closes.
 class RunJournal : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +42,7 @@ public:
 
 private:
     void sync();
+    void waitForSync();
 
     QFile file_;
     QString path_;
@@ -47,4 +50,5 @@ private:
     bool dirty_ = false;
     QElapsedTimer sinceSync_;
     QTimer syncTimer_;
+    std::future<void> syncing_;
 };
