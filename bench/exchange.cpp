@@ -1,16 +1,14 @@
-// 10,000 "?S" exchanges with the simulated meter through the real exchange, again with the
+// 10,000 "?S" exchanges with the simulated meter through the core's exchange, again with the
 // communication trace on, and the processor time of a 2-second wait for a reply that never comes.
-#include "desktop/link/Exchange.h"
 #include "core/Prompts.h"
 #include "core/link/CommTrace.h"
+#include "core/link/CommandExchange.h"
 #include "core/link/QtSerialLine.h"
 #include "core/settings/SystemClock.h"
-#include "desktop/shell/MainWindow.h"
 
 #include <Meter.h>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -21,6 +19,12 @@ namespace {
 class SilentPrompts : public Prompts {
 public:
     Answer show(const QString&, Icon, Buttons, bool) override { return Answer::Cancel; }
+};
+
+class NoHost : public LinkHost {
+public:
+    void endProgress() override {}
+    void linkReset() override {}
 };
 
 double cpuSeconds() {
@@ -52,18 +56,16 @@ double bareRoundTripUs(QtSerialLine& line, int n) {
 }
 
 // Round trips of n "?S" exchanges, sorted; empty when one failed.
-std::vector<double> exchangeTimesUs(MainWindow& window, int n) {
-    AppState& s = window.state();
+std::vector<double> exchangeTimesUs(CommandExchange& exchange, int n) {
     std::vector<double> times;
     times.reserve(n);
     QElapsedTimer t;
     for (int i = 0; i < n; ++i) {
         t.start();
-        s.commandText = QStringLiteral("?S\r");
-        window.exchange().SerialWrite(s.commandText);
-        window.exchange().SendCommand();
+        exchange.WriteCommand(QStringLiteral("?S\r"));
+        exchange.SendCommand();
         times.push_back(double(t.nsecsElapsed()) / 1000.0);
-        if (s.abortRequested || !s.responseText.endsWith(QLatin1Char('\r'))) {
+        if (exchange.failed() || !exchange.reply().endsWith(QLatin1Char('\r'))) {
             std::fprintf(stderr, "exchange %d failed\n", i);
             return {};
         }
@@ -75,7 +77,7 @@ std::vector<double> exchangeTimesUs(MainWindow& window, int n) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const int n = 10000;
     metersim::Meter meter(metersim::profile(QStringLiteral("plain")));
     if (!meter.start()) {
@@ -85,8 +87,8 @@ int main(int argc, char** argv) {
     SilentPrompts prompts;
     SystemClock clock;
     QtSerialLine line;
-    MainWindow window({&prompts, &clock, &line, nullptr});
-    AppState& s = window.state();
+    NoHost host;
+    CommandExchange exchange(line, clock, prompts, host);
     if (line.open(meter.portPath(), QStringLiteral("baud=9600 parity=N data=8 stop=1")) != 0)
         return 1;
 
@@ -94,7 +96,7 @@ int main(int argc, char** argv) {
 
     // The exchange of every command: send, then wait for the one reply line.
     const double cpu0 = cpuSeconds();
-    const std::vector<double> times = exchangeTimesUs(window, n);
+    const std::vector<double> times = exchangeTimesUs(exchange, n);
     const double cpu = cpuSeconds() - cpu0;
     if (times.empty())
         return 1;
@@ -107,7 +109,7 @@ int main(int argc, char** argv) {
     if (!trace.start(CommTrace::newFileName(folder.path())))
         return 1;
     line.setTrace(&trace);
-    const std::vector<double> traced = exchangeTimesUs(window, n);
+    const std::vector<double> traced = exchangeTimesUs(exchange, n);
     line.setTrace(nullptr);
     trace.stop();
     if (traced.empty())
@@ -115,9 +117,9 @@ int main(int argc, char** argv) {
 
     // A 2-second wait for a reply that never comes.
     meter.setSilent(true);
-    s.readTimeoutSec = 2.0;
+    exchange.setReadTimeout(2.0);
     const double wait0 = cpuSeconds();
-    window.exchange().ReadReply();
+    exchange.ReadReply();
     const double waitCpuMs = (cpuSeconds() - wait0) * 1000.0;
 
     std::printf("exchanges                 %d\n", n);

@@ -35,7 +35,7 @@ void complain(const QString& text) {
     std::fflush(stderr);
 }
 
-CliLink::CliLink() : exchange_(state_, line_, clock_, *this, *this) {
+CliLink::CliLink() : session_(line_, clock_, *this) {
     line_.setTrace(&trace_);
     QObject::connect(&trace_, &CommTrace::failed, [](const QString& reason) {
         complain(
@@ -56,19 +56,11 @@ bool CliLink::startTrace(const QString& path) {
 
 Prompts::Answer CliLink::show(const QString& text, Icon, Buttons buttons, bool) {
     complain(text);
-    if (text.contains(QLatin1String("firmware")) || text.contains(QLatin1String("terminated")))
-        meterError_ = true;
     return declined(buttons);
 }
 
 int CliLink::open() {
-    const QString mode = QStringLiteral("baud=%1 parity=N data=8 stop=1").arg(state_.baudRate);
-    qint32 result = -1;
-    try {
-        result = line_.open(state_.portDevicePath, mode);
-    } catch (const std::exception&) {
-    }
-    if (result == 0)
+    if (session_.open(state_.portDevicePath, state_.baudRate) == 0)
         return ExitCode::kDone;
     const QString device = PortNames::devicePathOf(state_.portDevicePath);
     const auto outcome = QFileInfo::exists(device)
@@ -89,51 +81,46 @@ int CliLink::open() {
     return ExitCode::kPort;
 }
 
-std::optional<StatusReply> CliLink::queryStatus() {
-    // The wake-up command ends in "?S": a whole status reply to it needs no second asking.
-    const auto polled = parseStatusReply(pollReply_, state_.modelCode).format;
-    const bool usable = pollReply_.endsWith(u'\r') && polled != StatusReply::Format::Unusable &&
-                        polled != StatusReply::Format::Error;
-    if (usable)
-        state_.responseText = pollReply_;
-    auto reply =
-        usable ? StatusQuery::interpret(exchange_, state_) : StatusQuery::query(exchange_, state_);
-    detecting_ = false;
-    if (!reply) {
+int CliLink::failure(MeterSession::Error error) {
+    switch (error) {
+    case MeterSession::Error::MeterRejected:
+    case MeterSession::Error::MeterTerminated:
+        return ExitCode::kMeterError;
+    case MeterSession::Error::None:
+    case MeterSession::Error::LinkFailed:
+    case MeterSession::Error::MeterBusy:
+        break;
+    }
+    return ExitCode::kLinkFailed;
+}
+
+std::optional<MeterIdentity> CliLink::queryStatus() {
+    const MeterSession::StatusResult status = session_.queryStatus(true);
+    if (status.error == MeterSession::Error::LinkFailed || !status.reply) {
+        lastError_ = MeterSession::Error::LinkFailed;
         complain(
             QStringLiteral("the link to %1 failed during the status query").arg(state_.portName));
         return std::nullopt;
     }
-    if (reply->format == StatusReply::Format::Unusable ||
-        reply->format == StatusReply::Format::Error) {
-        meterError_ = reply->format == StatusReply::Format::Error;
+    const StatusReply::Format format = status.reply->format;
+    if (format == StatusReply::Format::Unusable || format == StatusReply::Format::Error) {
+        // The meter's own "ERROR" to the status query is an error of the meter.
+        lastError_ = format == StatusReply::Format::Error ? MeterSession::Error::MeterRejected
+                                                          : MeterSession::Error::MeterBusy;
         complain(QStringLiteral("the meter answered the status query with \"%1\"")
-                     .arg(state_.replyText.trimmed()));
+                     .arg(status.replyText.trimmed()));
         return std::nullopt;
     }
-    return reply;
-}
-
-void CliLink::adopt(const StatusReply& reply) {
-    if (reply.modelCode)
-        state_.modelCode = *reply.modelCode;
-    state_.percentFormat = reply.format == StatusReply::Format::Percent;
-    state_.isK5Family = reply.isK5Family || reply.format == StatusReply::Format::K5;
-    state_.hasLog = reply.hasLog || reply.format == StatusReply::Format::K5;
-    state_.hasGLP = reply.hasGLP;
-    state_.numLogged = state_.hasLog ? reply.numLogged.value_or(0) : 0;
+    return status.identity;
 }
 
 int CliLink::detect(double waitSeconds) {
     const double end = clock_.nowSeconds() + waitSeconds;
     for (;;) {
         const double started = clock_.nowSeconds();
-        if (StatusQuery::poll(exchange_, state_)) {
-            pollReply_ = state_.responseText;
-            detecting_ = true; // a meter just woken up may stay busy for a while
+        if (session_.poll())
             return ExitCode::kDone;
-        }
-        if (state_.abortRequested) {
+        if (session_.exchange().failed()) {
             complain(QStringLiteral("the link to %1 failed").arg(state_.portName));
             return ExitCode::kLinkFailed;
         }

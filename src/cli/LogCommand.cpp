@@ -1,7 +1,5 @@
 #include "cli/CliLink.h"
 #include "cli/Commands.h"
-#include "core/instrument/StatusQuery.h"
-#include "core/readings/LogTransfer.h"
 #include "core/readings/ReadingConversions.h"
 #include "core/readings/ReadingSchedule.h"
 #include "core/text/SavedText.h"
@@ -12,14 +10,14 @@
 namespace {
 
 // A progress bar on standard error, only when a person watches it.
-class ProgressBar : public LogTransfer::Listener {
+class ProgressBar {
 public:
     explicit ProgressBar(long long total) : total_(total), shown_(::isatty(STDERR_FILENO)) {}
-    ~ProgressBar() override {
+    ~ProgressBar() {
         if (shown_ && last_ >= 0)
             std::fputs("\n", stderr);
     }
-    void progress(long long count) override {
+    void progress(long long count) {
         const int twentieths = ReadingSchedule::twentieths(count, total_);
         if (!shown_ || twentieths == last_ || twentieths > 20)
             return;
@@ -28,7 +26,6 @@ public:
                      total_);
         std::fflush(stderr);
     }
-    bool stopRequested() override { return false; }
 
 private:
     long long total_;
@@ -42,30 +39,26 @@ private:
 // rules, the chosen conversions applied, as plain text (column header first where the meter has
 // one) or comma-delimited. What arrived before a failure is written out before the exit.
 int Commands::log(CliLink& link, const LogOptions& options) {
-    const auto reply = link.queryStatus();
-    if (!reply)
+    const auto meter = link.queryStatus();
+    if (!meter)
         return link.failure();
-    AppState& s = link.state();
-    link.adopt(*reply);
-    if (s.numLogged == 0) {
+    if (meter->numLogged == 0) {
         complain(QStringLiteral("no logged readings"));
         return Commands::writeOut(options.output, QString()) ? ExitCode::kDone
                                                              : ExitCode::kLinkFailed;
     }
-    bool logColumnKnown = false;
-    if (s.percentFormat)
-        StatusQuery::headerAndPositions(link.exchange(), s, logColumnKnown);
-    const QString header = s.percentFormat ? s.headerText : QString();
-    s.workspaceText.clear();
-    ProgressBar bar(s.numLogged);
-    const LogTransfer::End end = LogTransfer(link.exchange(), s, bar).run();
-    const QString text = options.conversions.apply(s.workspaceText);
+    const QString header = meter->percentFormat ? meter->headerText : QString();
+    ProgressBar bar(meter->numLogged);
+    QObject::connect(&link.session(), &MeterSession::progress,
+                     [&bar](long long count, long long) { bar.progress(count); });
+    const MeterSession::LogResult result = link.session().downloadLog();
+    const QString text = options.conversions.apply(result.text);
     const bool written = Commands::writeOut(
         options.output, SavedText::contents(text, options.commaDelimited,
                                             options.conversions.asterisks, false, header));
-    if (end != LogTransfer::End::Complete) {
+    if (result.end != LogTransfer::End::Complete) {
         complain(QStringLiteral("the download ended early; the records received are written"));
-        return link.failure();
+        return CliLink::failure(result.error);
     }
     return written ? ExitCode::kDone : ExitCode::kLinkFailed;
 }

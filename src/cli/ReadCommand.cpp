@@ -1,11 +1,8 @@
 #include "cli/CliLink.h"
 #include "cli/Commands.h"
-#include "core/instrument/StatusQuery.h"
 #include "core/readings/IntervalRule.h"
-#include "core/readings/LineLayout.h"
 #include "core/readings/ReadingSchedule.h"
 #include "core/readings/RealTimeLine.h"
-#include "core/readings/RealTimeReading.h"
 #include "core/settings/SystemClock.h"
 
 #include <QThread>
@@ -34,25 +31,17 @@ void print(const QString& line) {
 // counted from the start of the run, one line per reading written and flushed as it arrives.
 // Ctrl+C or SIGTERM ends the run between readings, as Stop does.
 int Commands::read(CliLink& link, int intervalSeconds, int count) {
-    const auto reply = link.queryStatus();
-    if (!reply)
+    const auto meter = link.queryStatus();
+    if (!meter)
         return link.failure();
-    AppState& s = link.state();
-    link.adopt(*reply);
-    const IntervalRule::Result rule =
-        IntervalRule::check(QString::number(intervalSeconds), s.baudRate, s.modelCode);
+    const IntervalRule::Result rule = IntervalRule::check(QString::number(intervalSeconds),
+                                                          link.state().baudRate, meter->modelCode);
     if (!rule.accepted) {
         complain(rule.message);
         return ExitCode::kUsage;
     }
-    bool logColumnKnown = false;
-    if (s.percentFormat) {
-        StatusQuery::headerAndPositions(link.exchange(), s, logColumnKnown);
-        if (s.abortRequested)
-            return link.failure();
-        if (!s.headerText.isEmpty())
-            print(QString(s.headerText).remove(u'\r'));
-    }
+    if (meter->percentFormat && !meter->headerText.isEmpty())
+        print(QString(meter->headerText).remove(u'\r'));
     catchInterrupts();
     SystemClock clock;
     double start = clock.nowSeconds();
@@ -60,7 +49,8 @@ int Commands::read(CliLink& link, int intervalSeconds, int count) {
     for (int taken = 0; count <= 0 || taken < count;) {
         if (!sleepUntil(clock, ReadingSchedule::dueTime(start, lines, rule.seconds)))
             return ExitCode::kDone;
-        switch (RealTimeReading::request(link.exchange(), s)) {
+        const RealTimeReading::Result reading = link.session().readRealTime();
+        switch (reading.outcome) {
         case RealTimeReading::Outcome::Reading:
             break;
         case RealTimeReading::Outcome::Restart:
@@ -74,12 +64,13 @@ int Commands::read(CliLink& link, int intervalSeconds, int count) {
             complain(QStringLiteral("the meter stopped answering"));
             return ExitCode::kLinkFailed;
         case RealTimeReading::Outcome::LinkFailed:
-            complain(QStringLiteral("the link to %1 failed").arg(s.portName));
+            complain(QStringLiteral("the link to %1 failed").arg(link.state().portName));
             return ExitCode::kLinkFailed;
         }
-        const RealTimeLine::Context context{LineLayout::fromState(s), logColumnKnown,
-                                            s.logColumnStart, s.logColumnWidth, clock.wallNow()};
-        const auto line = RealTimeLine::build(s.responseText, ++taken, context);
+        const RealTimeLine::Context context{meter->layout(), meter->logColumnKnown,
+                                            meter->logColumnStart, meter->logColumnWidth,
+                                            clock.wallNow()};
+        const auto line = RealTimeLine::build(reading.reply, ++taken, context);
         if (!line) {
             complain(QStringLiteral("the meter's reply cannot be laid out as a reading"));
             return ExitCode::kLinkFailed;

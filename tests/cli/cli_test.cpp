@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 #include "core/instrument/ModelTable.h"
 #include "core/instrument/StatusReply.h"
+#include "desktop/link/SessionRunner.h"
 
 #include <Meter.h>
 #include <QElapsedTimer>
@@ -84,9 +85,11 @@ private slots:
                 dialogs.answerSave(f.settings.folder() + file, file.endsWith("csv"));
                 f.c().cmdSaveFile->click();
                 QFile saved(f.settings.folder() + file);
-                f.serial.close();
+                SessionRunner& session = f.window->runner();
+                session.call([](MeterSession& s) { s.close(); });
                 const Run r = cli(args + QStringList{"-p", f.meter->portPath()});
-                f.serial.open(f.meter->portPath(), "baud=9600 parity=N data=8 stop=1");
+                const QString port = f.meter->portPath();
+                session.call([&](MeterSession& s) { s.open(port, 9600); });
                 return r.code == 0 && saved.open(QIODevice::ReadOnly) && saved.size() > 0 &&
                        r.out == saved.readAll();
             };

@@ -4,6 +4,7 @@
 #include "core/link/PortNames.h"
 #include "desktop/link/Connection.h"
 #include "desktop/link/Exchange.h"
+#include "desktop/link/SessionRunner.h"
 #include "link/QuickWindow.h"
 #include "robustness/ModalDismisser.h"
 
@@ -27,60 +28,25 @@ class LinkTest : public QObject {
 private slots:
     void cleanup() { QCOMPARE(takeFailures(), QStringList()); }
 
-    void exchange() {
-        // Stored "COMn" settings name the platform's serial devices.
-        QCOMPARE(PortNames::platformPath("\\\\.\\COM1"), "/dev/ttyS0");
+    // Stored "COMn" settings name the platform's serial devices.
+    void portNames() { QCOMPARE(PortNames::platformPath("\\\\.\\COM1"), "/dev/ttyS0"); }
+
+    // Cancel on the busy prompt, asked on the session's thread and answered on the window's,
+    // resets the window; the link dialog's Retry then finds the meter again.
+    void cancelResetsTheWindow() {
         QuickWindow f;
         QVERIFY(f.open("plain"));
-        Exchange& x = f.window->exchange();
-        AppState& s = f.state();
-        metersim::Meter& m = *f.meter;
-        // Busy, empty and "OK" replies are sent again while the reply window lasts; a window
-        // that runs out brings the busy prompt, even when the good reply came at last. Retry
-        // repeats the whole exchange.
-        f.line.secondsPerWrite = 0.35;
-        const QList<QByteArray> busy6(6, "BUSY\r"), busy12(12, "BUSY\r");
-        const std::tuple<const char*, QList<QByteArray>, bool> rows[] = {
-            {"", {"\n"}, false},
-            {"", {"ok\r"}, false},
-            {"Device  detected  on  COM1 ...", busy12, false},
-            {"Shutting  down  meter ...", busy12, false},
-            {"", busy6, true}};
-        for (const auto& [message, replies, prompted] : rows) {
-            f.window->setMessage(message);
-            m.clearReceived();
-            m.queueReplies("?V", replies);
-            f.prompts.clear();
-            if (prompted)
-                f.prompts.answerNext(Prompts::Answer::Retry);
-            QVERIFY(x.ExchangeCommand("?V") && s.commandResent && s.responseText == "  6.3V\r");
-            QCOMPARE(f.prompts.texts().join("").startsWith("Instrument  is  busy"), prompted);
-            const int sent = m.count("?V\r");
-            QVERIFY(prompted ? sent > replies.size() : sent == replies.size() + 1);
-        }
-        f.line.secondsPerWrite = 0;
-
-        // Silence: 2 s for the reply, one re-send and 2 s more, then the busy prompt, whose
-        // Cancel resets the link; the next exchange fails on the closed port.
-        m.setSilent(true);
-        m.clearReceived();
-        const double start = f.clock.nowSeconds();
-        QVERIFY(x.ExchangeCommand("?V") && s.responseText == "BUSY\r" && m.count("?V\r") == 2);
-        QVERIFY(qAbs(f.clock.nowSeconds() - start - 4.25) < 0.25);
-        QVERIFY(f.prompts.texts().last().startsWith("Instrument  is  busy") && !f.line.isOpen());
-        QVERIFY(f.c().mnuDetectMeter->isEnabled() && !x.ExchangeCommand("?V"));
-        m.setSilent(false);
+        f.meter->setSilent(true);
+        const auto failed =
+            f.window->runner().call([](MeterSession& s) { return s.command("?M"); });
+        QCOMPARE(failed.error, MeterSession::Error::MeterBusy);
+        QVERIFY(f.prompts.texts().last().startsWith("Instrument  is  busy"));
+        QVERIFY(f.c().mnuDetectMeter->isEnabled() && f.c().lblModelData->text().isEmpty() &&
+                f.state().modelCode.isEmpty() && !f.c().mnuDisplay->isEnabled());
+        f.meter->setSilent(false);
         clickWhenModal("frmCommError", "cmdRetry");
-        x.ShowCommError();
-        QVERIFY(f.waitUntil([&] { return !s.modelCode.isEmpty(); }));
-
-        // A meter that keeps printing: 41 line feeds, then the drain gives up.
-        m.clearReceived();
-        m.startEndlessSending();
-        f.line.patienceMs = 150;
-        x.FlushInput();
-        m.stopEndlessSending();
-        QVERIFY(s.abortRequested && !m.waitForReceived("\n", 42, 100) && m.count("\n") == 41);
+        f.window->exchange().ShowCommError();
+        QVERIFY(f.waitUntil([&] { return !f.state().modelCode.isEmpty(); }));
     }
 
     // A silent meter is polled until it answers; replies that trickle in at 1200 baud, a byte
@@ -157,16 +123,22 @@ private slots:
     }
 
     // A device this user may not open is not "in use": the dialog names the fix. Root may open
-    // anything, so as root the open runs with the file-system identity of "nobody".
+    // anything, so as root the probe and the open (on the session's thread: the identity is a
+    // thread's) run with the file-system identity of "nobody".
     void notPermitted() {
         QuickWindow f;
         QVERIFY(f.open("plain"));
         QVERIFY(QFile::setPermissions(f.meter->portPath(), {}));
-        f.line.close(); // its lock file belongs to root
+        // Its lock file belongs to root.
+        f.window->runner().call([](MeterSession& s) { s.close(); });
         const bool root = ::geteuid() == 0;
-        const auto become = [](uid_t id) {
-            ::setfsgid(id);
-            ::setfsuid(id);
+        const auto become = [&](uid_t id) {
+            const auto here = [id] {
+                ::setfsgid(id);
+                ::setfsuid(id);
+            };
+            here();
+            f.window->runner().call([&](MeterSession&) { here(); });
         };
         if (root && (become(65534), ::setfsuid(-1) != 65534)) {
             become(0);
@@ -231,9 +203,6 @@ private slots:
             f.meter->queueReplies("?S", {QByteArray(reinterpret_cast<char*>(words), 24)});
             f.query();
         }
-        f.meter->queueReplies("?V", {QByteArray(20000, 'x')});
-        QVERIFY(f.window->exchange().ExchangeCommand("?V"));
-        QCOMPARE(f.state().responseText.size(), Exchange::kMaxReplyLength);
         f.query();
         QCOMPARE(identity(f), "CP6000678903");
 
@@ -249,7 +218,7 @@ private slots:
         f.c().tmrDisplayVoltage->start(1);
         QVERIFY(f.waitUntil([&] { return dismiss && !QApplication::activeModalWidget(); }));
         QCOMPARE(dismiss->seen, QStringList{"frmCommError"});
-        QVERIFY(!f.state().abortRequested);
+        QVERIFY(!f.window->runner().call([](MeterSession& s) { return s.exchange().failed(); }));
         QCOMPARE(identity(f) + f.c().RichTextBox1->toPlainText(), "Meter Battery Voltage = 6.3V\n");
     }
 };

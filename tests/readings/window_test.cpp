@@ -7,6 +7,7 @@
 #include "core/readings/ReadingConversions.h"
 #include "core/readings/RealTimeLine.h"
 #include "desktop/chart/ChartWindow.h"
+#include "desktop/link/SessionRunner.h"
 #include "desktop/readings/JournalKeeper.h"
 #include "desktop/readings/ReadingCommands.h"
 #include "desktop/readings/RealTimeRun.h"
@@ -94,8 +95,8 @@ void fire(WindowFixture& f, double late = 0) {
 void usable(WindowFixture& f, const ModalDismisser& dismiss) {
     QVERIFY(f.waitUntil([&] { return dismiss.seen.size() && !QApplication::activeModalWidget(); }));
     QCOMPARE(dismiss.seen, QStringList{"frmCommError"});
-    QVERIFY(f.c().cmdStopCurrentData->isHidden() && !f.state().runActive &&
-            !f.state().abortRequested);
+    QVERIFY(f.c().cmdStopCurrentData->isHidden() && !f.state().runActive);
+    QVERIFY(!f.window->runner().call([](MeterSession& s) { return s.exchange().failed(); }));
     QCOMPARE(f.c().RichTextBox1->toPlainText().remove('\n'),
              QString(f.state().workspaceText).remove('\n').remove('\r'));
 }
@@ -145,11 +146,20 @@ private slots:
         const MainControls& c = f.c();
         const QString& text = f.state().workspaceText;
         const auto log = newLog(f, 500);
-        // Stop at the first chance the download gives: after its first record.
-        QTimer::singleShot(0, c.cmdStopCurrentData, &QAbstractButton::click);
+        // Stop as soon as the download shows it: the records that came before it are kept.
+        QTimer stop;
+        connect(&stop, &QTimer::timeout, [&] {
+            if (c.cmdStopCurrentData->isVisible() && f.meter->count("A") > 0)
+                c.cmdStopCurrentData->click();
+        });
+        stop.start(1);
+        f.meter->setBaud(9600);
         c.cmdLoggedData->click();
+        stop.stop();
+        f.meter->setBaud(0);
         QVERIFY(f.meter->waitForReceived("Z", 1, 1000) && idle(f));
-        QCOMPARE(text, ReadingConversions{true}.apply(table(log.mid(0, 1))));
+        const QString all = ReadingConversions{true}.apply(table(log));
+        QVERIFY(!text.isEmpty() && text.size() < all.size() / 2 && all.startsWith(text));
 
         // GLP and max/min blocks: each line acknowledged, the "END" line too.
         f.meter->setRecordLines("?G", {"Cal 1\r", "end x\r", "ENDS\r"});

@@ -25,6 +25,10 @@ bool WindowFixture::startMeter(const QString& profile, qint32 baud) {
 }
 
 MainWindow& WindowFixture::createWindow() {
+    // The line belongs to one window's session at a time.
+    if (window)
+        window->endProgram = [] {};
+    window.reset();
     window = std::make_unique<MainWindow>(MainWindowServices{&prompts, &clock, &serial, dialogs});
     window->endProgram = [this] { exited = true; };
     return *window;

@@ -7,6 +7,7 @@
 #include "WindowFixture.h"
 #include "core/text/CommaDelimited.h"
 #include "desktop/shell/Twips.h"
+#include "desktop/workspace/WorkspaceCommands.h"
 
 #include <QTest>
 #include <QtWidgets>
@@ -173,7 +174,8 @@ private slots:
             QCOMPARE(d->saveCalls[i].proposedName, names.value(i, "Instrument") + " data");
             QCOMPARE(d->saveCalls[i].filters.size(), i < 3 ? 2 : 1);
         }
-        QVERIFY(s().saveCancelled && QDir(dir->path()).isEmpty());
+        d->cancelSave();
+        QVERIFY(!w->workspace().SaveWorkspace() && QDir(dir->path()).isEmpty());
     }
 
     // Save starts on the filter last chosen, Open on the file last saved or opened.

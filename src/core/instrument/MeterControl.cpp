@@ -2,7 +2,6 @@
 
 #include "core/link/CommandExchange.h"
 #include "core/readings/ReplyWords.h"
-#include "core/settings/AppState.h"
 
 #include <QThread>
 
@@ -34,24 +33,20 @@ bool logErased(const QString& reply) {
     return isUsable(reply) && reply.startsWith(u"ERASED");
 }
 
-bool powerOff(CommandExchange& exchange, AppState& s) {
-    CommandExchange::Scope busy(exchange);
+bool powerOff(CommandExchange& exchange) {
     // Wake the meter; its status reply is drained rather than awaited.
-    s.commandText = CommandExchange::wakeUpCommand();
-    exchange.SerialWrite(s.commandText);
-    if (!s.abortRequested)
+    exchange.WriteCommand(CommandExchange::wakeUpCommand());
+    if (!exchange.failed())
         exchange.FlushInput();
-    if (!s.abortRequested) {
+    if (!exchange.failed()) {
         QThread::msleep(500);
         exchange.FlushInput();
     }
-    if (!s.abortRequested) {
-        s.commandText = QStringLiteral("?K\r");
-        exchange.SerialWrite(s.commandText);
-    }
-    if (!s.abortRequested)
+    if (!exchange.failed())
+        exchange.WriteCommand(QStringLiteral("?K\r"));
+    if (!exchange.failed())
         exchange.SendCommand();
-    return !s.abortRequested;
+    return !exchange.failed();
 }
 
 QString voltageLine(const QString& reply) {

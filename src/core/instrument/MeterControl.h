@@ -3,10 +3,9 @@
 #include <QString>
 
 class CommandExchange;
-struct AppState;
 
 // The meter's side of the control commands: what confirms each one, the power-off sequence and
-// the battery voltage line. The replies are left in the state's responseText.
+// the battery voltage line.
 namespace MeterControl {
 
 // A reply a command can act on: not empty, not busy, not ended at the meter, not rejected.
@@ -23,8 +22,8 @@ bool poweredOff(const QString& reply);
 bool logErased(const QString& reply);
 
 // Wakes the meter, drains its status reply (with a half-second pause for a meter that is slow to
-// wake), then "?K" and its reply. False when the link failed (abortRequested is set).
-bool powerOff(CommandExchange& exchange, AppState& state);
+// wake), then "?K" and its reply (the exchange's reply). False when the link failed.
+bool powerOff(CommandExchange& exchange);
 
 // "Meter Battery Voltage = " and the reply to "?V" without its surrounding spaces.
 QString voltageLine(const QString& reply);

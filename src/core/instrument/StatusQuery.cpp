@@ -3,66 +3,66 @@
 #include "core/link/CommandExchange.h"
 #include "core/readings/HeaderPosition.h"
 #include "core/readings/ReplyWords.h"
-#include "core/settings/AppState.h"
+#include "core/session/MeterIdentity.h"
 
 namespace StatusQuery {
 
-bool poll(CommandExchange& exchange, AppState& state) {
-    state.commandText = CommandExchange::wakeUpCommand();
-    state.readTimeoutSec = 0.1;
-    exchange.SerialWrite(state.commandText);
-    if (!state.abortRequested)
+bool poll(CommandExchange& exchange) {
+    exchange.setReadTimeout(0.1);
+    exchange.WriteCommand(CommandExchange::wakeUpCommand());
+    if (!exchange.failed())
         exchange.ReadReply();
-    return !state.abortRequested && !state.responseText.isEmpty();
+    return !exchange.failed() && !exchange.reply().isEmpty();
 }
 
-std::optional<StatusReply> query(CommandExchange& exchange, AppState& state) {
-    CommandExchange::Scope busy(exchange);
+std::optional<Answer> query(CommandExchange& exchange, const QString& currentModelCode) {
     if (!exchange.ExchangeCommand(QStringLiteral("?S")))
         return std::nullopt;
-    return interpret(exchange, state);
+    return interpret(exchange, exchange.reply(), currentModelCode);
 }
 
-std::optional<StatusReply> interpret(CommandExchange& exchange, AppState& state) {
-    state.replyText = state.responseText;
-    StatusReply reply = parseStatusReply(state.replyText, state.modelCode);
-    if (reply.needsVersionQuery) {
+std::optional<Answer> interpret(CommandExchange& exchange, const QString& statusReply,
+                                const QString& currentModelCode) {
+    Answer answer{parseStatusReply(statusReply, currentModelCode), statusReply};
+    if (answer.reply.needsVersionQuery) {
         if (!exchange.ExchangeCommand(QStringLiteral("?W")))
             return std::nullopt;
-        state.replyText = state.responseText;
-        parseVersionReply(state.replyText, reply);
+        answer.replyText = exchange.reply();
+        parseVersionReply(answer.replyText, answer.reply);
     }
-    return reply;
+    return answer;
 }
 
-void headerAndPositions(CommandExchange& exchange, AppState& state, bool& logColumnKnown) {
+bool headerAndPositions(CommandExchange& exchange, MeterIdentity& id) {
     auto forgetHeader = [&] {
-        state.headerText.clear();
-        state.positionText.clear();
-        logColumnKnown = false;
+        id.headerText.clear();
+        id.positionText.clear();
+        id.logColumnKnown = false;
+        return true;
     };
     if (!exchange.ExchangeCommand(QStringLiteral("?H")))
-        return;
-    if (replywords::unusable(state.responseText))
+        return false;
+    if (replywords::unusable(exchange.reply()))
         return forgetHeader();
-    state.headerText = HeaderPosition::headerFor(state.responseText, state.hasLog);
+    id.headerText = HeaderPosition::headerFor(exchange.reply(), id.hasLog);
     if (!exchange.ExchangeCommand(QStringLiteral("?P")))
-        return;
-    if (replywords::unusable(state.responseText))
+        return false;
+    if (replywords::unusable(exchange.reply()))
         return forgetHeader();
-    state.positionText = state.responseText;
-    if (!state.hasLog) {
-        state.logColumnWidth = 4;
-        logColumnKnown = false;
-        return;
+    id.positionText = exchange.reply();
+    if (!id.hasLog) {
+        id.logColumnWidth = 4;
+        id.logColumnKnown = false;
+        return true;
     }
     const HeaderPosition::LogColumn column =
-        HeaderPosition::findLogColumn(state.headerText, state.positionText);
-    logColumnKnown = column.found;
+        HeaderPosition::findLogColumn(id.headerText, id.positionText);
+    id.logColumnKnown = column.found;
     if (column.found) {
-        state.logColumnStart = column.start;
-        state.logColumnWidth = column.width;
+        id.logColumnStart = column.start;
+        id.logColumnWidth = column.width;
     }
+    return true;
 }
 
 } // namespace StatusQuery

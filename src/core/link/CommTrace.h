@@ -53,7 +53,7 @@ private:
     QString error_;
     QElapsedTimer clock_;
     qint64 wallAtStart_ = 0;
-    QTimer pauses_;
+    QTimer pauses_{this}; // a child, so it moves with the trace to another thread
     Direction direction_ = Direction::None;
     QByteArray burst_;
     qint64 burstStartMs_ = 0;

@@ -2,7 +2,6 @@
 
 #include "core/Prompts.h"
 #include "core/link/SerialLine.h"
-#include "core/settings/AppState.h"
 #include "core/settings/Clock.h"
 
 #include <cmath>
@@ -16,9 +15,8 @@ bool containsWord(const QString& text, const char* word) {
 }
 } // namespace
 
-CommandExchange::CommandExchange(AppState& state, SerialLine& line, Clock& clock, Prompts& prompts,
-                                 LinkHost& host)
-    : s_(state), line_(line), clock_(clock), prompts_(prompts), host_(host) {}
+CommandExchange::CommandExchange(SerialLine& line, Clock& clock, Prompts& prompts, LinkHost& host)
+    : line_(line), clock_(clock), prompts_(prompts), host_(host) {}
 
 QString CommandExchange::wakeUpCommand() {
     return QStringLiteral("{@").repeated(24) + QStringLiteral("?S\r");
@@ -28,109 +26,119 @@ bool CommandExchange::isBusyReply(const QString& reply) {
     return reply.isEmpty() || containsWord(reply, "BUSY") || containsWord(reply, "OK\r");
 }
 
+void CommandExchange::clearFailure() {
+    failed_ = false;
+    flushing_ = false;
+}
+
 void CommandExchange::SerialWrite(const QString& text) {
     try {
-        s_.ioResult = line_.write(text.toLatin1());
+        line_.write(text.toLatin1());
     } catch (const std::exception&) {
-        s_.abortRequested = true;
+        failed_ = true;
     }
 }
 
+void CommandExchange::WriteCommand(const QString& text) {
+    command_ = text;
+    SerialWrite(command_);
+}
+
 void CommandExchange::ReadReply() {
-    Scope busy(*this);
     try {
-        s_.responseText.clear();
+        reply_.clear();
         double lastActivity = clock_.nowSeconds();
         for (;;) {
             int c = line_.readByte();
-            if (s_.flushing && c < 0)
+            if (flushing_ && c < 0)
                 c = 5; // a failing read keeps the drain going
             if (c > 0) {
-                s_.responseText.append(QChar(static_cast<char16_t>(c)));
+                reply_.append(QChar(static_cast<char16_t>(c)));
                 lastActivity = clock_.nowSeconds();
                 if (c == 13)
                     break;
                 // A meter that never ends its line must not hold the program: a reply this long
                 // is cut here and the rest is read as the next line.
-                if (s_.responseText.size() >= kMaxReplyLength)
+                if (reply_.size() >= kMaxReplyLength)
                     break;
                 continue;
             }
-            const double remaining = lastActivity + s_.readTimeoutSec - clock_.nowSeconds();
+            const double remaining = lastActivity + readTimeoutSec_ - clock_.nowSeconds();
             if (remaining < 0)
                 break;
             line_.waitForByte(static_cast<int>(std::ceil(remaining * 1000.0)));
         }
-        if (s_.responseText == kCR || s_.responseText == QStringLiteral("\n"))
-            s_.responseText = kBusyReply;
+        if (reply_ == kCR || reply_ == QStringLiteral("\n"))
+            reply_ = kBusyReply;
     } catch (const std::exception&) {
-        s_.abortRequested = true;
+        failed_ = true;
     }
 }
 
 CommandExchange::Drain CommandExchange::FlushInput() {
-    Scope busy(*this);
-    s_.responseText = QStringLiteral("\n");
-    s_.readTimeoutSec = 0.15;
-    s_.flushing = true;
+    reply_ = QStringLiteral("\n");
+    readTimeoutSec_ = 0.15;
+    flushing_ = true;
     int count = 0;
     for (;;) {
-        if (s_.responseText.isEmpty()) {
-            s_.flushing = false;
-            s_.readTimeoutSec = 1.5;
+        if (reply_.isEmpty()) {
+            flushing_ = false;
+            readTimeoutSec_ = 1.5;
             return Drain::Quiet;
         }
         SerialWrite(QStringLiteral("\n"));
-        if (s_.abortRequested)
+        if (failed_)
             return Drain::Failed;
         ReadReply();
-        if (s_.abortRequested)
+        if (failed_)
             return Drain::Failed;
         if (++count > 40) {
-            s_.abortRequested = true;
+            failed_ = true;
             return Drain::KeptSending;
         }
     }
 }
 
 void CommandExchange::SendCommand() {
-    Scope busy(*this);
-    s_.readTimeoutSec = 2.0;
+    condition_ = Condition::None;
+    readTimeoutSec_ = 2.0;
     ReadReply();
-    if (s_.abortRequested)
+    if (failed_)
         return;
-    s_.commandStartTime = clock_.nowSeconds();
-    const double window = host_.replyWindowSeconds();
-    while (clock_.nowSeconds() <= s_.commandStartTime + window && isBusyReply(s_.responseText)) {
-        s_.commandResent = true;
-        SerialWrite(s_.commandText);
-        if (s_.abortRequested)
+    commandStartTime_ = clock_.nowSeconds();
+    const double window = longWindow_ ? kLongReplyWindowSeconds : kReplyWindowSeconds;
+    while (clock_.nowSeconds() <= commandStartTime_ + window && isBusyReply(reply_)) {
+        resent_ = true;
+        SerialWrite(command_);
+        if (failed_)
             return;
         ReadReply();
-        if (s_.abortRequested)
+        if (failed_)
             return;
     }
-    if (clock_.nowSeconds() > s_.commandStartTime + window) {
+    if (clock_.nowSeconds() > commandStartTime_ + window) {
         ShowBusyMessage();
-        if (s_.abortRequested)
+        if (failed_)
             return;
     }
-    if (s_.responseText.isEmpty()) {
+    if (reply_.isEmpty()) {
         ShowNoResponseMessage();
         return;
     }
-    if (!s_.commandText.contains(QLatin1String("?S")) && containsWord(s_.responseText, "ERROR")) {
+    if (!command_.contains(QLatin1String("?S")) && containsWord(reply_, "ERROR")) {
+        condition_ = Condition::Rejected;
         host_.endProgress();
         prompts_.show(QStringLiteral(" This function is not available with your firmware version."),
                       Prompts::Icon::Critical, Prompts::Buttons::Ok);
     }
-    if (containsWord(s_.responseText, "EXIT")) {
+    if (containsWord(reply_, "EXIT")) {
+        condition_ = Condition::Terminated;
         host_.endProgress();
         prompts_.show(QStringLiteral("User has terminated this process."), Prompts::Icon::Critical,
                       Prompts::Buttons::Ok);
     }
-    if (containsWord(s_.responseText, "OK\r"))
-        s_.responseText = kBusyReply;
+    if (containsWord(reply_, "OK\r"))
+        reply_ = kBusyReply;
 }
 
 void CommandExchange::ShowBusyMessage() {
@@ -141,11 +149,11 @@ void CommandExchange::ShowBusyMessage() {
         Prompts::Icon::Exclamation, Prompts::Buttons::RetryCancel);
     FlushInput();
     if (answer == Prompts::Answer::Retry) {
-        SerialWrite(s_.commandText);
-        s_.commandResent = true;
+        SerialWrite(command_);
+        resent_ = true;
         SendCommand();
     } else {
-        s_.responseText = kBusyReply;
+        reply_ = kBusyReply;
         ResetLink();
     }
 }
@@ -155,8 +163,8 @@ void CommandExchange::ShowNoResponseMessage() {
                                       Prompts::Icon::Exclamation, Prompts::Buttons::RetryCancel);
     if (answer == Prompts::Answer::Retry) {
         FlushInput();
-        SerialWrite(s_.commandText);
-        s_.commandResent = true;
+        SerialWrite(command_);
+        resent_ = true;
         SendCommand();
     } else {
         ResetLink();
@@ -164,24 +172,17 @@ void CommandExchange::ShowNoResponseMessage() {
 }
 
 bool CommandExchange::ExchangeCommand(const QString& command) {
-    Scope busy(*this);
     FlushInput();
-    s_.commandText = command + kCR;
-    SerialWrite(s_.commandText);
+    WriteCommand(command + kCR);
     SendCommand();
-    return !s_.abortRequested;
+    return !failed_;
 }
 
 void CommandExchange::ResetLink() {
     try {
-        s_.ioResult = line_.close();
+        line_.close();
     } catch (const std::exception&) {
         // Closing a port that has gone is as good as closing it.
     }
-    s_.modelCode.clear();
-    s_.firmwareVersion.clear();
-    s_.serialNumber.clear();
-    s_.numLogged = 0;
-    s_.runActive = false;
     host_.linkReset();
 }

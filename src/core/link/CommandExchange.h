@@ -5,76 +5,83 @@
 class Clock;
 class Prompts;
 class SerialLine;
-struct AppState;
 
-// What the exchange needs from the program around it, beyond message boxes.
+// What the exchange tells the program around it.
 class LinkHost {
 public:
     virtual ~LinkHost() = default;
-    // How long a busy meter is re-sent to: 12 s right after detection or while the meter shuts
-    // down (it is slow then), 2 s otherwise.
-    virtual double replyWindowSeconds() const = 0;
     // A message about the exchange is about to be shown: end any progress display first.
     virtual void endProgress() = 0;
-    // The link was reset (port closed, identity forgotten): show the unconnected state.
+    // The link was reset (port closed) after a prompt was cancelled.
     virtual void linkReset() = 0;
 };
 
 // The command/reply exchange with the meter: drain, write, wait for one CR-ended reply line,
 // re-send while the meter is busy, and the prompts the exchange raises. Every wait blocks in the
-// operating system through SerialLine::waitForByte. Results go to the state's exchange fields
-// (responseText, abortRequested, ...), which every caller reads.
+// operating system through SerialLine::waitForByte. The exchange keeps its own state (the
+// command, the last reply, whether it failed); callers read it through the accessors.
 class CommandExchange {
 public:
-    CommandExchange(AppState& state, SerialLine& line, Clock& clock, Prompts& prompts,
-                    LinkHost& host);
-    virtual ~CommandExchange() = default;
+    CommandExchange(SerialLine& line, Clock& clock, Prompts& prompts, LinkHost& host);
 
     // Longest reply line kept; a meter that never ends its line cannot grow it further.
     static constexpr int kMaxReplyLength = 4096;
     static QString wakeUpCommand(); // 24 x "{@", then "?S" and CR
+    // How long a busy meter is re-sent to: a meter just woken up or shutting down is slow.
+    static constexpr double kReplyWindowSeconds = 2.0;
+    static constexpr double kLongReplyWindowSeconds = 12.0;
 
-    // How a drain ended. A meter that never went quiet and a failed link both set
-    // abortRequested; a caller that can live with a meter still sending tells them apart here.
+    // How a drain ended. A meter that never went quiet and a failed link both fail the
+    // exchange; a caller that can live with a meter still sending tells them apart here.
     enum class Drain { Quiet, KeptSending, Failed };
+    // What the meter itself said about the last command, beyond its reply.
+    enum class Condition { None, Rejected, Terminated };
+
     Drain FlushInput();
     void SendCommand();
     void ReadReply();
-    // Closes the port and forgets the meter's identity, then tells the host.
+    // Closes the port, then tells the host.
     void ResetLink();
 
-    // FlushInput; commandText = command + CR; write it; SendCommand.
-    // Returns false when abortRequested is set afterwards.
+    // FlushInput; command = text + CR; write it; SendCommand. False when the exchange failed.
     bool ExchangeCommand(const QString& command);
-    // Writes text (Latin-1) to the line; a failure sets abortRequested. Stores ioResult.
+    // Writes text (Latin-1) to the line; a failure fails the exchange.
     void SerialWrite(const QString& text);
+    // Makes text the command that SendCommand re-sends, and writes it.
+    void WriteCommand(const QString& text);
 
-    // True while an exchange runs; timer ticks that find it set do nothing.
-    bool inProgress() const { return depth_ > 0; }
-
-    // Guard for callers that run several exchanges in one operation.
-    class Scope {
-    public:
-        explicit Scope(CommandExchange& e) : e_(e) { ++e_.depth_; }
-        ~Scope() { --e_.depth_; }
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-    private:
-        CommandExchange& e_;
-    };
-
-protected:
-    AppState& s_;
-    SerialLine& line_;
-    Clock& clock_;
-    Prompts& prompts_;
+    const QString& reply() const { return reply_; }
+    // A reply that came by other means (a detection poll) taken as the last one.
+    void setReply(const QString& text) { reply_ = text; }
+    const QString& command() const { return command_; }
+    bool failed() const { return failed_; }
+    void fail() { failed_ = true; }
+    // Starts afresh after a failure has been reported.
+    void clearFailure();
+    // Whether the last command had to be written more than once.
+    bool resent() const { return resent_; }
+    void clearResent() { resent_ = false; }
+    Condition condition() const { return condition_; }
+    void setReadTimeout(double seconds) { readTimeoutSec_ = seconds; }
+    void setLongReplyWindow(bool on) { longWindow_ = on; }
 
 private:
     void ShowBusyMessage();
     void ShowNoResponseMessage();
     static bool isBusyReply(const QString& reply);
 
+    SerialLine& line_;
+    Clock& clock_;
+    Prompts& prompts_;
     LinkHost& host_;
-    int depth_ = 0;
+
+    QString command_;
+    QString reply_; // one reply line, Latin-1 characters, ended by its CR
+    double readTimeoutSec_ = 0;
+    double commandStartTime_ = 0;
+    bool failed_ = false;
+    bool flushing_ = false;
+    bool resent_ = false;
+    bool longWindow_ = false;
+    Condition condition_ = Condition::None;
 };

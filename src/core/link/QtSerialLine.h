@@ -27,7 +27,7 @@ private:
     void checkPortError(const char* what);
     void traceNote(const QString& text);
 
-    QSerialPort port_;
+    QSerialPort port_{this}; // a child, so it moves with the line to the session's thread
     QSerialPort::SerialPortError lastOpenError_ = QSerialPort::NoError;
     qint32 baud_ = 9600;
 };

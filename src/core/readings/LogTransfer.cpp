@@ -1,58 +1,55 @@
 #include "core/readings/LogTransfer.h"
 
 #include "core/link/CommandExchange.h"
-#include "core/readings/LineLayout.h"
 #include "core/readings/LogLineFormat.h"
 #include "core/readings/ReplyWords.h"
-#include "core/settings/AppState.h"
 
-LogTransfer::LogTransfer(CommandExchange& exchange, AppState& state, Listener& listener)
-    : exchange_(exchange), s_(state), listener_(listener) {}
+LogTransfer::LogTransfer(CommandExchange& exchange, const LineLayout& layout, qint32 numLogged,
+                         Listener& listener)
+    : exchange_(exchange), layout_(layout), numLogged_(numLogged), listener_(listener) {}
 
-LogTransfer::End LogTransfer::run() {
-    CommandExchange::Scope busy(exchange_);
-    return LineLayout::fromState(s_).qr32 ? qr32Protocol() : generalProtocol();
+LogTransfer::Result LogTransfer::run() {
+    text_.clear();
+    const End end = layout_.qr32 ? qr32Protocol() : generalProtocol();
+    return {end, std::move(text_)};
 }
 
 bool LogTransfer::sendRequest(const QString& command) {
     exchange_.FlushInput();
-    if (s_.abortRequested)
+    if (exchange_.failed())
         return false;
-    s_.commandText = command;
-    exchange_.SerialWrite(s_.commandText);
-    return !s_.abortRequested;
+    exchange_.WriteCommand(command);
+    return !exchange_.failed();
 }
 
 std::optional<LogTransfer::End> LogTransfer::readRecord(long long progressCount) {
     listener_.progress(progressCount);
     exchange_.SendCommand();
-    if (s_.abortRequested)
+    if (exchange_.failed())
         return End::LinkFailed;
-    if (replywords::unusable(s_.responseText))
+    if (replywords::unusable(exchange_.reply()))
         return End::ReplyFailed;
-    s_.dataLine = s_.responseText;
     return std::nullopt;
 }
 
 LogTransfer::End LogTransfer::generalProtocol() {
-    const LineLayout layout = LineLayout::fromState(s_);
     if (!sendRequest(QStringLiteral("?L\r")))
         return End::LinkFailed;
     for (long long count = 0;; ++count) {
         if (const auto failed = readRecord(count))
             return *failed;
+        const QString record = exchange_.reply();
         // Every record is acknowledged, the "ENDS" line too.
         exchange_.SerialWrite(QStringLiteral("A"));
-        if (s_.abortRequested)
+        if (exchange_.failed())
             return End::LinkFailed;
-        if (replywords::has(s_.dataLine, "ENDS"))
+        if (replywords::has(record, "ENDS"))
             return End::Complete;
-        const auto line = LogLineFormat::reformat(s_.dataLine, layout);
+        const auto line = LogLineFormat::reformat(record, layout_);
         if (!line)
             return End::LinkFailed;
-        s_.dataLine = *line;
-        s_.workspaceText += *line;
-        s_.workspaceText += QLatin1Char('\n');
+        text_ += *line;
+        text_ += QLatin1Char('\n');
         if (listener_.stopRequested())
             return End::Stopped;
     }
@@ -62,15 +59,13 @@ LogTransfer::End LogTransfer::qr32Protocol() {
     if (!sendRequest(QStringLiteral("?R\r")))
         return End::LinkFailed;
     // Exactly numLogged records, no acknowledgement and no end marker.
-    const long long total = s_.numLogged;
-    for (long long i = 1; i <= total; ++i) {
+    for (long long i = 1; i <= numLogged_; ++i) {
         if (const auto failed = readRecord(i))
             return *failed;
-        const auto line = LogLineFormat::qr32Record(s_.dataLine);
+        const auto line = LogLineFormat::qr32Record(exchange_.reply());
         if (!line)
             return End::LinkFailed;
-        s_.dataLine = *line;
-        s_.workspaceText += *line;
+        text_ += *line;
     }
     return End::Complete;
 }

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "core/readings/LineLayout.h"
+
 #include <QString>
 #include <optional>
 
 class CommandExchange;
-struct AppState;
 
 // The log download on the wire, for every front end: "?L" with an acknowledgement per record
 // until "ENDS", or, for QR32-layout meters, "?R" and exactly numLogged records. Each record is
-// laid out by the line rules and appended to the state's workspaceText.
+// laid out by the line rules and appended to the result's text.
 class LogTransfer {
 public:
     // What the front end sees of a running transfer.
@@ -27,20 +28,27 @@ public:
         ReplyFailed, // empty, busy or exit reply
         LinkFailed,  // the link failed or a record could not be laid out
     };
+    struct Result {
+        End end = End::Complete;
+        // The records received, laid out; each general-protocol line ends with LF.
+        QString text;
+    };
 
-    LogTransfer(CommandExchange& exchange, AppState& state, Listener& listener);
-    // Uses the identity and layout the last status query left in the state.
-    End run();
+    LogTransfer(CommandExchange& exchange, const LineLayout& layout, qint32 numLogged,
+                Listener& listener);
+    Result run();
 
 private:
     // Drains the line and writes the request; false when the link failed.
     bool sendRequest(const QString& command);
-    // Reads one record into dataLine; the way the transfer ends when it could not.
+    // Reads one record; the way the transfer ends when it could not.
     std::optional<End> readRecord(long long progressCount);
     End generalProtocol();
     End qr32Protocol();
 
     CommandExchange& exchange_;
-    AppState& s_;
+    LineLayout layout_;
+    qint32 numLogged_;
     Listener& listener_;
+    QString text_;
 };

@@ -2,31 +2,25 @@
 
 #include "core/link/CommandExchange.h"
 #include "core/readings/ReplyWords.h"
-#include "core/settings/AppState.h"
 
-RealTimeReading::Outcome RealTimeReading::request(CommandExchange& exchange, AppState& s) {
-    {
-        CommandExchange::Scope busy(exchange);
-        exchange.FlushInput();
-        if (!s.abortRequested) {
-            s.commandText = QStringLiteral("?D\r");
-            exchange.SerialWrite(s.commandText);
-            s.commandResent = false;
-            if (!s.abortRequested)
-                exchange.SendCommand();
-        }
+RealTimeReading::Result RealTimeReading::request(CommandExchange& exchange) {
+    exchange.FlushInput();
+    if (!exchange.failed()) {
+        exchange.WriteCommand(QStringLiteral("?D\r"));
+        exchange.clearResent();
+        if (!exchange.failed())
+            exchange.SendCommand();
     }
-    if (s.abortRequested)
-        return Outcome::LinkFailed;
-    s.dataLine = s.responseText;
-    const QString& reply = s.responseText;
+    if (exchange.failed())
+        return {Outcome::LinkFailed, QString()};
+    const QString& reply = exchange.reply();
     if (replywords::has(reply, "ERROR"))
-        return Outcome::MeterError;
-    if (!replywords::unusable(reply) && !s.commandResent)
-        return Outcome::Reading;
-    if (!replywords::has(reply, "BUSY") && s.commandResent) {
-        s.commandResent = false;
-        return Outcome::Restart;
+        return {Outcome::MeterError, reply};
+    if (!replywords::unusable(reply) && !exchange.resent())
+        return {Outcome::Reading, reply};
+    if (!replywords::has(reply, "BUSY") && exchange.resent()) {
+        exchange.clearResent();
+        return {Outcome::Restart, reply};
     }
-    return Outcome::MeterLost;
+    return {Outcome::MeterLost, reply};
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-class CommandExchange;
-struct AppState;
+#include <QString>
 
-// One real-time reading on the wire: a drain, then "?D" and its reply into responseText.
+class CommandExchange;
+
+// One real-time reading on the wire: a drain, then "?D" and its reply.
 namespace RealTimeReading {
 
 enum class Outcome {
@@ -11,9 +12,13 @@ enum class Outcome {
     MeterError, // the meter answered "ERROR": the run ends as Stop ends it
     Restart,    // the meter needed the command twice: its timing is unknown, start again now
     MeterLost,  // busy or no usable reply: the meter is gone from the run
-    LinkFailed, // abortRequested is set
+    LinkFailed, // the exchange failed
+};
+struct Result {
+    Outcome outcome = Outcome::LinkFailed;
+    QString reply;
 };
 
-Outcome request(CommandExchange& exchange, AppState& state);
+Result request(CommandExchange& exchange);
 
 } // namespace RealTimeReading

@@ -2,29 +2,26 @@
 
 #include "core/link/CommandExchange.h"
 #include "core/readings/ReplyWords.h"
-#include "core/settings/AppState.h"
 
-RecordTransfer::Result RecordTransfer::run(CommandExchange& exchange, AppState& s, Kind kind) {
-    CommandExchange::Scope busy(exchange);
+RecordTransfer::Result RecordTransfer::run(CommandExchange& exchange, Kind kind) {
     Result result;
     int lines = 0;
     exchange.FlushInput();
-    if (!s.abortRequested) {
-        s.commandText = kind == Kind::Glp ? QStringLiteral("?G\r") : QStringLiteral("?M\r");
-        exchange.SerialWrite(s.commandText);
-    }
+    if (!exchange.failed())
+        exchange.WriteCommand(kind == Kind::Glp ? QStringLiteral("?G\r") : QStringLiteral("?M\r"));
     // The block ends with a line beginning "END" (exactly, in capitals), "ENDS" included.
-    while (!s.abortRequested && s.responseText.left(3) != QLatin1String("END")) {
+    while (!exchange.failed() && exchange.reply().left(3) != QLatin1String("END")) {
         exchange.SendCommand();
-        if (s.abortRequested)
+        if (exchange.failed())
             break;
-        if (replywords::unusable(s.responseText)) {
+        const QString reply = exchange.reply();
+        if (replywords::unusable(reply)) {
             result.end = End::ReplyFailed;
             return result;
         }
         exchange.SerialWrite(QStringLiteral("\n"));
-        if (s.responseText.left(3) != QLatin1String("END")) {
-            QString line = s.responseText;
+        if (reply.left(3) != QLatin1String("END")) {
+            QString line = reply;
             if (line.endsWith(QLatin1Char('\r')))
                 line.chop(1);
             if (kind == Kind::MaxMin)
@@ -32,10 +29,10 @@ RecordTransfer::Result RecordTransfer::run(CommandExchange& exchange, AppState& 
             result.text += line;
             result.text += QLatin1Char('\n');
             if (++lines >= kMaxLines)
-                s.abortRequested = true;
+                exchange.fail();
         }
     }
-    if (s.abortRequested)
+    if (exchange.failed())
         result.end = End::LinkFailed;
     return result;
 }

@@ -3,7 +3,6 @@
 #include <QString>
 
 class CommandExchange;
-struct AppState;
 
 // GLP ("?G") and max/min ("?M") records on the wire: a block of lines, each acknowledged with
 // LF, ended by a line beginning "END".
@@ -24,6 +23,6 @@ struct Result {
     QString text;
 };
 
-Result run(CommandExchange& exchange, AppState& state, Kind kind);
+Result run(CommandExchange& exchange, Kind kind);
 
 } // namespace RecordTransfer

@@ -3,21 +3,14 @@
 #include <QString>
 #include <QStringList>
 
-// The one record of shared state. Owned by the main window and handed by reference to every
-// subsystem, so each test can start from a fresh one. Field names follow the rest of the code.
+// What the window shows and the settings it holds. Owned by the main window, so each test can
+// start from a fresh one. Field names follow the rest of the code. The meter's identity here is
+// the window's copy of what its session last told it.
 struct AppState {
-    // Serial link and command exchange.
+    // Serial link.
     QString portName;
     QString portDevicePath;
     qint32 baudRate = 0;
-    QString commandText;
-    QString responseText; // one reply line, Latin-1 characters, ended by its CR
-    double readTimeoutSec = 0;
-    double commandStartTime = 0; // monotonic clock seconds
-    bool abortRequested = false;
-    bool flushing = false;
-    bool commandResent = false;
-    qint32 ioResult = 0;
 
     // Instrument identity and capabilities.
     QString modelCode;
@@ -25,7 +18,6 @@ struct AppState {
     QString firmwareVersion;
     qint32 numLogged = 0;
     QString replyTail;
-    QString replyText;
     QString capabilityText;
     bool percentFormat = false;
     bool hasLog = false;
@@ -41,11 +33,11 @@ struct AppState {
     QString positionText;
     int logColumnStart = 0;
     int logColumnWidth = 0;
-    double runStartTime = 0; // monotonic clock seconds
+    bool logColumnKnown = false; // real-time lines of percent meters number their Log# column
+    double runStartTime = 0;     // monotonic clock seconds
     int lineCount = 0;
     int readingNumber = 0;
     bool runActive = false;
-    bool stopRequested = false;
 
     // Workspace.
     QString workspaceText;
@@ -54,8 +46,6 @@ struct AppState {
     QString undoHeader;
     int findTextLength = 0;
     qint32 findStart = 0;
-    QString fileExistsChoice; // "Append", "Overwrite", "Rename" or "" when cancelled
-    bool saveCancelled = false;
 
     // Help topics of the help window opened last.
     QStringList helpTopics;

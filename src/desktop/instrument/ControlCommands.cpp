@@ -5,11 +5,11 @@
 
 #include "core/Prompts.h"
 #include "core/instrument/ModelTable.h"
-#include "core/link/SerialLine.h"
 #include "desktop/instrument/InstrumentCommands.h"
 #include "desktop/instrument/LogEraseCheckDialog.h"
 #include "desktop/link/Connection.h"
 #include "desktop/link/Exchange.h"
+#include "desktop/link/SessionRunner.h"
 #include "desktop/shell/MainWindow.h"
 
 #include <QAction>
@@ -45,50 +45,54 @@ ControlCommands::ControlCommands(MainWindow& window)
     connect(c.tmrDisplayVoltage, &QTimer::timeout, this, &ControlCommands::tmrDisplayVoltage_Timer);
 }
 
-bool ControlCommands::runCommand(const QString& command) {
+std::optional<QString> ControlCommands::runCommand(const QString& command) {
     w_.StopVoltageDisplay();
-    Exchange& exchange = w_.exchange();
-    if (exchange.ExchangeCommand(command))
-        return true;
-    exchange.ShowCommError();
-    return false;
+    const auto result = w_.runner().call([&](MeterSession& s) { return s.command(command); });
+    if (result.error != MeterSession::Error::LinkFailed)
+        return result.reply;
+    w_.exchange().ShowCommError();
+    return std::nullopt;
 }
 
 void ControlCommands::cmdStartStirring_Click() {
-    if (!runCommand(QStringLiteral("?M")))
+    const auto reply = runCommand(QStringLiteral("?M"));
+    if (!reply)
         return;
-    if (MeterControl::batteryTooLow(s_.responseText))
+    if (MeterControl::batteryTooLow(*reply))
         w_.prompts().show(QStringLiteral("Meter  battery  is  low!"), Prompts::Icon::Critical,
                           Prompts::Buttons::Ok);
-    if (MeterControl::stirrerStarted(s_.responseText))
+    if (MeterControl::stirrerStarted(*reply))
         w_.setMessage(QStringLiteral("Stirrer  started."));
 }
 
 void ControlCommands::cmdStopStirring_Click() {
-    if (runCommand(QStringLiteral("?N")) && MeterControl::stirrerStopped(s_.responseText))
+    const auto reply = runCommand(QStringLiteral("?N"));
+    if (reply && MeterControl::stirrerStopped(*reply))
         w_.setMessage(QStringLiteral("Stirrer  stopped."));
 }
 
 void ControlCommands::cmdEnableLogging_Click() {
-    const QString command = modeltable::enableLoggingCommand(s_.modelCode, s_.percentFormat);
-    if (runCommand(command) && MeterControl::loggingStarted(s_.responseText))
+    const auto reply = runCommand(modeltable::enableLoggingCommand(s_.modelCode, s_.percentFormat));
+    if (reply && MeterControl::loggingStarted(*reply))
         w_.setMessage(QStringLiteral("Logging  enabled."));
 }
 
 void ControlCommands::cmdDisableLogging_Click() {
-    if (runCommand(QStringLiteral("?F")) && MeterControl::loggingStopped(s_.responseText))
+    const auto reply = runCommand(QStringLiteral("?F"));
+    if (reply && MeterControl::loggingStopped(*reply))
         w_.setMessage(QStringLiteral("Logging  disabled."));
 }
 
 void ControlCommands::cmdK5Off_Click() {
     w_.StopVoltageDisplay();
-    // "Shutting" also gives the reply to "?K" the long reply window.
     w_.setMessage(QStringLiteral("Shutting  down  meter ..."));
-    if (!MeterControl::powerOff(w_.exchange(), s_)) {
+    // The session gives the shutdown's replies the long reply window.
+    const auto result = w_.runner().call([](MeterSession& s) { return s.powerOff(); });
+    if (result.error == MeterSession::Error::LinkFailed) {
         w_.exchange().ShowCommError();
         return;
     }
-    if (MeterControl::poweredOff(s_.responseText))
+    if (MeterControl::poweredOff(result.reply))
         enterShutdownState();
 }
 
@@ -105,11 +109,7 @@ void ControlCommands::enterShutdownState() {
     c.mnuDetectMeter->setEnabled(true);
     c.mnuEraseLog->setVisible(false);
     c.mnuSave->setEnabled(false);
-    try {
-        s_.ioResult = w_.serial().close();
-    } catch (const std::exception&) {
-        // A port that has already gone is as closed as it gets.
-    }
+    // The session has closed the port.
 }
 
 void ControlCommands::cmdK5On_Click() {
@@ -120,12 +120,12 @@ void ControlCommands::cmdK5On_Click() {
 
 void ControlCommands::cmdEraseLog_Click() {
     w_.StopVoltageDisplay();
-    w_.instrument().QueryStatus();
-    if (s_.abortRequested) {
+    const MeterSession::StatusResult status = w_.instrument().QueryStatus();
+    if (status.error == MeterSession::Error::LinkFailed) {
         w_.exchange().ShowCommError();
         return;
     }
-    if (replywords::unusable(s_.responseText) || replywords::has(s_.replyText, "ERROR"))
+    if (replywords::unusable(status.lastReply) || replywords::has(status.replyText, "ERROR"))
         return;
     if (s_.numLogged == 0) {
         w_.prompts().show(QStringLiteral("No logged readings to erase!"),
@@ -139,16 +139,15 @@ void ControlCommands::cmdEraseLog_Click() {
 }
 
 void ControlCommands::eraseConfirmed(LogEraseCheckDialog& dialog) {
-    Exchange& exchange = w_.exchange();
-    if (!exchange.ExchangeCommand(QStringLiteral("?E"))) {
+    const auto result = w_.runner().call([](MeterSession& s) { return s.eraseLog(); });
+    if (result.error == MeterSession::Error::LinkFailed) {
         // The link is reset by frmCommError; asking again would only fail again.
         dialog.reject();
-        exchange.ShowCommError();
+        w_.exchange().ShowCommError();
         return;
     }
-    if (!MeterControl::logErased(s_.responseText))
+    if (!MeterControl::logErased(result.reply))
         return;
-    s_.numLogged = 0;
     w_.controls().lblNumLogData->setText(QStringLiteral("0"));
     dialog.accept();
     w_.prompts().show(QStringLiteral("Logged readings erased."), Prompts::Icon::None,
@@ -162,7 +161,7 @@ void ControlCommands::mnuVoltage_Click() {
     w_.UncheckDisplayMenus();
     c.mnuVoltage->setChecked(true);
     w_.repaint();
-    w_.exchange().FlushInput();
+    w_.runner().call([](MeterSession& s) { s.drain(); });
     // The first reading follows at once, the next ones every two seconds.
     c.tmrDisplayVoltage->setInterval(1);
     c.tmrDisplayVoltage->start();
@@ -175,15 +174,17 @@ void ControlCommands::tmrDisplayVoltage_Timer() {
     // A tick inside another exchange's prompt, or while frmCommError is open, waits its turn.
     if (exchange.inProgress())
         return;
-    if (!exchange.ExchangeCommand(QStringLiteral("?V"))) {
+    const auto result =
+        w_.runner().call([](MeterSession& s) { return s.command(QStringLiteral("?V")); });
+    if (result.error == MeterSession::Error::LinkFailed) {
         voltageLinkFailed();
         return;
     }
-    if (!MeterControl::isUsable(s_.responseText)) {
+    if (!MeterControl::isUsable(result.reply)) {
         c.tmrDisplayVoltage->stop();
         return;
     }
-    s_.workspaceText = MeterControl::voltageLine(s_.responseText);
+    s_.workspaceText = MeterControl::voltageLine(result.reply);
     // An unchanged voltage leaves the workspace alone, so it does not flicker every 2 s.
     if (c.RichTextBox1->toPlainText() != asShown(s_.workspaceText))
         c.RichTextBox1->setPlainText(s_.workspaceText);

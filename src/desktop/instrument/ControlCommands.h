@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class LogEraseCheckDialog;
 class MainWindow;
@@ -25,8 +26,9 @@ public:
     void tmrDisplayVoltage_Timer();
 
 private:
-    // StopVoltageDisplay, then exchanges `command`. False (after frmCommError) when it failed.
-    bool runCommand(const QString& command);
+    // StopVoltageDisplay, then exchanges `command`. The meter's reply; nullopt (after
+    // frmCommError) when the link failed.
+    std::optional<QString> runCommand(const QString& command);
     void eraseConfirmed(LogEraseCheckDialog& dialog);
     void enterShutdownState();
     // Stops the voltage timer and shows frmCommError; the last voltage line stays shown.

@@ -2,10 +2,9 @@
 
 #include "core/Prompts.h"
 #include "core/instrument/ModelTable.h"
-#include "core/instrument/StatusQuery.h"
 #include "core/instrument/StatusReply.h"
 #include "desktop/instrument/ControlCommands.h"
-#include "desktop/link/Exchange.h"
+#include "desktop/link/SessionRunner.h"
 #include "desktop/readings/ReadingCommands.h"
 #include "desktop/shell/MainWindow.h"
 #include "desktop/shell/Twips.h"
@@ -37,73 +36,46 @@ InstrumentCommands::InstrumentCommands(MainWindow& window)
 
 InstrumentCommands::~InstrumentCommands() = default;
 
-void InstrumentCommands::QueryStatus() {
-    Exchange& exchange = w_.exchange();
-    // Timer ticks must not start an exchange between the queries of one status display.
-    Exchange::Scope busy(exchange);
-    const auto queried = StatusQuery::query(exchange, s_);
-    if (!queried) {
-        s_.abortRequested = true;
-        return;
-    }
-    const StatusReply& reply = *queried;
+MeterSession::StatusResult InstrumentCommands::QueryStatus() {
+    const MeterSession::StatusResult status =
+        w_.runner().call([](MeterSession& s) { return s.queryStatus(); });
+    w_.applyIdentity(status.identity);
+    // The model label shows the code the meter gave, before it is filed under a family code.
+    shownModel_ = status.identity.reportedModel;
+    if (!status.reply)
+        return status;
     const MainControls& c = w_.controls();
-    switch (reply.format) {
+    switch (status.reply->format) {
     case StatusReply::Format::Unusable:
-        return;
+        break;
     case StatusReply::Format::Error:
         ResetStatusDisplay();
-        return;
+        break;
     case StatusReply::Format::Percent:
-        s_.percentFormat = true;
         c.lblHeader->show();
-        DisplayPercentStatus(reply);
-        return;
+        DisplayPercentStatus(*status.reply);
+        break;
     case StatusReply::Format::K5:
-        s_.percentFormat = false;
         c.lblHeader->hide();
-        s_.isK5Family = true;
-        DisplayK5Status(reply);
-        return;
+        DisplayK5Status();
+        break;
     case StatusReply::Format::Plain:
-        s_.percentFormat = false;
         c.lblHeader->hide();
-        s_.isK5Family = false;
-        DisplayPlainStatus(reply);
-        return;
+        DisplayPlainStatus();
+        break;
     }
+    return status;
 }
 
-void InstrumentCommands::DisplayPlainStatus(const StatusReply& reply) {
+void InstrumentCommands::DisplayPlainStatus() {
     const MainControls& c = w_.controls();
     MainWindow::setTopTwips(c.lblHeader, 1210);
     placeWorkspace(1080, 2510);
-    if (reply.modelCode)
-        s_.modelCode = *reply.modelCode;
-    if (reply.needsVersionQuery) {
-        if (reply.numLogged)
-            s_.numLogged = *reply.numLogged;
-        s_.hasLog = true;
-    }
-    if (reply.firmwareVersion)
-        s_.firmwareVersion = *reply.firmwareVersion;
-    if (reply.serialNumber)
-        s_.serialNumber = *reply.serialNumber;
-    c.lblModelData->setText(s_.modelCode);
+    c.lblModelData->setText(shownModel_);
     c.lblVersionData->setText(s_.firmwareVersion);
     c.lblSerialData->setText(s_.serialNumber);
     restoreIdentityCaptions();
     w_.setMessage(QString());
-
-    s_.hasLog = reply.hasLog;
-    s_.hasGLP = reply.hasGLP;
-    if (s_.hasLog && !reply.needsVersionQuery) {
-        if (reply.replyTail)
-            s_.replyTail = *reply.replyTail;
-        if (reply.numLogged)
-            s_.numLogged = *reply.numLogged;
-    }
-    s_.capabilityText.clear();
     c.mnuVoltage->setVisible(false);
     runCapabilityRoutines(false);
     c.mnuDisplay->setEnabled(true);
@@ -112,9 +84,8 @@ void InstrumentCommands::DisplayPlainStatus(const StatusReply& reply) {
     w_.repaint();
 }
 
-void InstrumentCommands::DisplayK5Status(const StatusReply& reply) {
+void InstrumentCommands::DisplayK5Status() {
     const MainControls& c = w_.controls();
-    takeIdentity(reply);
     if (modeltable::k5ReportsSerial(s_.modelCode)) {
         c.lblSerialData->setText(s_.serialNumber);
         c.lblSerial->show();
@@ -122,15 +93,12 @@ void InstrumentCommands::DisplayK5Status(const StatusReply& reply) {
         c.lblSerialData->clear();
         c.lblSerial->hide();
     }
-    c.lblModelData->setText(s_.modelCode);
+    c.lblModelData->setText(shownModel_);
     c.lblVersionData->clear();
     c.lblVersion->clear();
     c.lblNumLogData->setText(QString::number(s_.numLogged));
 
     MainWindow::setTopTwips(c.lblHeader, 2230);
-    s_.hasGLP = reply.hasGLP;
-    s_.hasLog = true;
-    s_.capabilityText = reply.capabilityText;
     c.mnuVoltage->setVisible(false);
     runCapabilityRoutines(true);
     placeWorkspace(2100, 3530);
@@ -140,18 +108,10 @@ void InstrumentCommands::DisplayK5Status(const StatusReply& reply) {
 
 void InstrumentCommands::DisplayPercentStatus(const StatusReply& reply) {
     const MainControls& c = w_.controls();
-    s_.hasLog = reply.hasLog;
-    s_.hasGLP = reply.hasGLP;
-    s_.isK5Family = reply.isK5Family;
-    takeIdentity(reply);
-    c.lblModelData->setText(s_.modelCode);
+    c.lblModelData->setText(shownModel_);
     c.lblVersionData->setText(s_.firmwareVersion);
     c.lblSerialData->setText(s_.serialNumber);
     restoreIdentityCaptions();
-    s_.capabilityText = reply.capabilityText;
-
-    w_.readings().GetHeaderAndPosition();
-
     runCapabilityRoutines(true);
     if (s_.isK5Family || s_.canStir || s_.canAutoLog) {
         MainWindow::setTopTwips(c.lblHeader, 2230);
@@ -187,14 +147,12 @@ void InstrumentCommands::ResetStatusDisplay() {
 
 void InstrumentCommands::ShowLoggingButtons() {
     const MainControls& c = w_.controls();
-    s_.canAutoLog = s_.capabilityText.contains(u'+');
     showAndEnable(c.cmdEnableLogging, s_.canAutoLog);
     showAndEnable(c.cmdDisableLogging, s_.canAutoLog);
 }
 
 void InstrumentCommands::ShowStirringButtons() {
     const MainControls& c = w_.controls();
-    s_.canStir = s_.capabilityText.contains(u'm', Qt::CaseInsensitive);
     showAndEnable(c.cmdStartStirring, s_.canStir);
     showAndEnable(c.cmdStopStirring, s_.canStir);
 }
@@ -226,9 +184,6 @@ void InstrumentCommands::ShowLogCommands() {
 
 void InstrumentCommands::ShowMaxMinCommands() {
     const MainControls& c = w_.controls();
-    s_.hasMaxMin = modeltable::keepsMaxMin(s_.modelCode);
-    if (s_.hasMaxMin)
-        s_.modelCode = modeltable::maxMinCode();
     showAndEnable(c.cmdMaxMin, s_.hasMaxMin);
     showAndEnable(c.mnuMaxMin, s_.hasMaxMin);
 }
@@ -270,19 +225,6 @@ void InstrumentCommands::runCapabilityRoutines(bool arrangeControls) {
     PlaceHelpButton();
     if (arrangeControls)
         ArrangeControlButtons();
-}
-
-void InstrumentCommands::takeIdentity(const StatusReply& reply) {
-    if (reply.modelCode)
-        s_.modelCode = *reply.modelCode;
-    if (reply.firmwareVersion)
-        s_.firmwareVersion = *reply.firmwareVersion;
-    if (reply.serialNumber)
-        s_.serialNumber = *reply.serialNumber;
-    if (reply.replyTail)
-        s_.replyTail = *reply.replyTail;
-    if (reply.numLogged)
-        s_.numLogged = *reply.numLogged;
 }
 
 void InstrumentCommands::placeWorkspace(int topTwips, int marginTwips) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/session/MeterSession.h"
+
 #include <QObject>
 #include <memory>
 
@@ -17,13 +19,13 @@ public:
     explicit InstrumentCommands(MainWindow& window);
     ~InstrumentCommands() override;
 
-    // Exchanges "?S", parses the reply and shows identity and commands. Afterwards the caller
-    // tests abortRequested (then shows frmCommError) and replyText for "BUSY", "EXIT", "ERROR".
-    void QueryStatus();
+    // Asks the meter who it is and shows its identity and commands. The caller shows
+    // frmCommError when the link failed, and goes on only with a usable reply.
+    MeterSession::StatusResult QueryStatus();
 
 private:
-    void DisplayPlainStatus(const StatusReply& reply);
-    void DisplayK5Status(const StatusReply& reply);
+    void DisplayPlainStatus();
+    void DisplayK5Status();
     void DisplayPercentStatus(const StatusReply& reply);
     void ResetStatusDisplay();
 
@@ -38,8 +40,6 @@ private:
     void ArrangeControlButtons();
     void runCapabilityRoutines(bool arrangeControls);
 
-    // Takes the fields the reply delivered; the others keep their values.
-    void takeIdentity(const StatusReply& reply);
     // Workspace top edge, and its height as the window height less `margin` (twips).
     void placeWorkspace(int topTwips, int marginTwips);
     // Labels the K5 display blanks, put back for other meters.
@@ -50,4 +50,5 @@ private:
     MainWindow& w_;
     AppState& s_;
     std::unique_ptr<ControlCommands> control_;
+    QString shownModel_;
 };

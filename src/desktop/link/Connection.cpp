@@ -4,12 +4,12 @@
 
 #include "core/link/PortList.h"
 #include "core/link/PortProbe.h"
-#include "core/link/SerialLine.h"
 #include "core/settings/Settings.h"
 #include "desktop/instrument/InstrumentCommands.h"
 #include "desktop/link/CommsPortDialog.h"
 #include "desktop/link/Exchange.h"
 #include "desktop/link/PortErrorDialog.h"
+#include "desktop/link/SessionRunner.h"
 #include "desktop/shell/MainWindow.h"
 
 #include <QAction>
@@ -31,23 +31,16 @@ Connection::Connection(MainWindow& window)
 void Connection::ConnectMeter() {
     const MainControls& c = w_.controls();
     c.tmrDetectMeter->stop();
-    try {
-        s_.ioResult = w_.serial().close();
-    } catch (const std::exception&) {
-    }
+    w_.runner().call([](MeterSession& s) { s.close(); });
     c.mnuDetectMeter->setEnabled(false);
     w_.setMessage(QStringLiteral("Searching  for  meter  on  ") + s_.portName +
                   QStringLiteral("  at  ") + QString::number(s_.baudRate) +
                   QStringLiteral("  baud ..."));
     const PortProbe::Outcome probed = PortProbe::probe(s_.portName);
-    const QString mode = QStringLiteral("baud=") + QString::number(s_.baudRate) +
-                         QStringLiteral(" parity=N data=8 stop=1");
-    try {
-        s_.ioResult = w_.serial().open(s_.portDevicePath, mode);
-    } catch (const std::exception&) {
-        s_.ioResult = -1;
-    }
-    if (s_.ioResult != 0) {
+    const QString path = s_.portDevicePath;
+    const qint32 baud = s_.baudRate;
+    const qint32 opened = w_.runner().call([&](MeterSession& s) { return s.open(path, baud); });
+    if (opened != 0) {
         w_.setMessage(QString());
         const auto kind = PortErrorDialog::kindOf(probed);
         PortErrorDialog::Choice choice = PortErrorDialog::Choice::Cancel;
@@ -94,8 +87,12 @@ void Connection::tmrDetectMeter_Timer() {
     if (exchange.inProgress())
         return; // a dialog of an earlier exchange is still up; poll again at the next tick
     const MainControls& c = w_.controls();
-    if (!StatusQuery::poll(exchange, s_)) {
-        if (s_.abortRequested) {
+    const auto [answered, failed] = w_.runner().call([](MeterSession& s) {
+        const bool polled = s.poll();
+        return std::pair{polled, s.exchange().failed()};
+    });
+    if (!answered) {
+        if (failed) {
             c.tmrDetectMeter->stop();
             exchange.ShowCommError();
         }
@@ -103,8 +100,8 @@ void Connection::tmrDetectMeter_Timer() {
     }
     w_.setMessage(QStringLiteral("Device  detected  on  ") + s_.portName + QStringLiteral(" ..."));
     c.tmrDetectMeter->stop();
-    w_.instrument().QueryStatus();
+    const MeterSession::StatusResult status = w_.instrument().QueryStatus();
     w_.setMessage(QString());
-    if (s_.abortRequested)
+    if (status.error == MeterSession::Error::LinkFailed)
         exchange.ShowCommError();
 }

@@ -4,6 +4,7 @@
 #include "desktop/link/CommErrorDialog.h"
 #include "desktop/link/Connection.h"
 #include "desktop/link/CpuOverUseDialog.h"
+#include "desktop/link/SessionRunner.h"
 #include "desktop/shell/MainWindow.h"
 
 #include <QAction>
@@ -14,16 +15,15 @@
 #include <QPushButton>
 #include <QTimer>
 
-Exchange::Exchange(MainWindow& window)
-    : CommandExchange(window.state(), window.serial(), window.clock(), window.prompts(), *this),
-      w_(window) {}
+Exchange::Exchange(MainWindow& window) : w_(window) {}
 
-double Exchange::replyWindowSeconds() const {
-    const QString message = w_.controls().lblMessage->text();
-    if (message.left(16) == QLatin1String("Device  detected") ||
-        message.left(8) == QLatin1String("Shutting"))
-        return 12.0;
-    return 2.0;
+bool Exchange::inProgress() const {
+    return w_.runner().busy() || commErrorOpen_;
+}
+
+void Exchange::ResetLink() {
+    // The session tells linkReset() once the port is closed.
+    w_.runner().call([](MeterSession& s) { s.resetLink(); });
 }
 
 void Exchange::endProgress() {
@@ -33,6 +33,12 @@ void Exchange::endProgress() {
 
 void Exchange::linkReset() {
     const MainControls& c = w_.controls();
+    AppState& s = w_.state();
+    s.modelCode.clear();
+    s.firmwareVersion.clear();
+    s.serialNumber.clear();
+    s.numLogged = 0;
+    s.runActive = false;
     c.tmrDetectMeter->stop();
     c.cmdHelp->setEnabled(true);
     c.cmdOpenFile->setEnabled(true);
@@ -62,8 +68,8 @@ void Exchange::linkReset() {
     if (c.mnuRealTime->isChecked()) {
         // The real-time table stays whole in the workspace; only the view is brought up to date
         // and the newest line put in view.
-        if (c.RichTextBox1->toPlainText() != s_.workspaceText)
-            c.RichTextBox1->setPlainText(s_.workspaceText);
+        if (c.RichTextBox1->toPlainText() != s.workspaceText)
+            c.RichTextBox1->setPlainText(s.workspaceText);
         c.RichTextBox1->moveCursor(QTextCursor::End);
     }
 }
@@ -81,7 +87,7 @@ void Exchange::ShowCommError() {
         choice = dialog.choice();
     }
     commErrorOpen_ = false;
-    s_.abortRequested = false;
+    w_.runner().call([](MeterSession& s) { s.clearFailure(); });
     switch (choice) {
     case CommErrorDialog::Choice::Retry:
         ResetLink();

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "core/link/CommandExchange.h"
-
 class MainWindow;
 
-// The window's side of the command exchange: the reply window read from the status line, the
-// progress display, the unconnected state after a link reset, and the link dialogs.
-class Exchange : public CommandExchange, private LinkHost {
+// The window's side of the link: the progress display ended before a message, the
+// unconnected state after a link reset, and the link dialogs.
+class Exchange {
 public:
     explicit Exchange(MainWindow& window);
 
@@ -15,15 +13,19 @@ public:
     void ShowCommError();
     // The processor-overuse dialog frmCPUOverUse, modal over the main window.
     void ShowCpuOverUse();
+    // Closes the port and forgets the meter; the window shows the unconnected state.
+    void ResetLink();
 
-    // True while an exchange or a link dialog runs; timer ticks that find it set do nothing.
-    bool inProgress() const { return CommandExchange::inProgress() || commErrorOpen_; }
+    // True while a session operation or a link dialog runs; timer ticks that find it set do
+    // nothing.
+    bool inProgress() const;
+
+    // The session ended the progress display before a message.
+    void endProgress();
+    // The session closed the port and forgot the meter: the unconnected state.
+    void linkReset();
 
 private:
-    double replyWindowSeconds() const override;
-    void endProgress() override;
-    void linkReset() override;
-
     MainWindow& w_;
     bool commErrorOpen_ = false;
 };

@@ -3,31 +3,51 @@
 #include "core/Prompts.h"
 #include "core/link/SerialLine.h"
 #include "core/settings/Settings.h"
+#include "desktop/link/SessionRunner.h"
 #include "desktop/shell/MainWindow.h"
 
 #include <QAction>
 #include <QDir>
 #include <QStandardPaths>
+#include <QThread>
+#include <utility>
 
 TraceSwitch::TraceSwitch(MainWindow& window) : w_(window) {
-    w_.serial().setTrace(&trace_);
+    // The trace lives where the line's bytes pass: on the session's thread.
+    trace_.moveToThread(w_.runner().session().thread());
+    w_.runner().call([this](MeterSession& s) { s.line().setTrace(&trace_); });
     connect(w_.controls().mnuCommTrace, &QAction::triggered, this,
             [this](bool on) { switchTo(on, true); });
     // A failed write is told after the exchange it happened in, never inside it.
     connect(
         &trace_, &CommTrace::failed, this,
         [this](const QString& reason) {
-            switchTo(false, false);
-            w_.prompts().show(
-                QStringLiteral("The  communication  trace  could  not  be  written: ") + reason +
-                    QStringLiteral(".  The  trace  is  off."),
-                Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+            failure_ = reason;
+            if (!w_.runner().busy())
+                tellFailure();
         },
         Qt::QueuedConnection);
+    connect(&w_.runner(), &SessionRunner::idle, this, [this] {
+        if (!failure_.isEmpty())
+            tellFailure();
+    });
 }
 
 TraceSwitch::~TraceSwitch() {
-    w_.serial().setTrace(nullptr);
+    QThread* home = thread();
+    w_.runner().call([this, home](MeterSession& s) {
+        s.line().setTrace(nullptr);
+        trace_.stop();
+        trace_.moveToThread(home);
+    });
+}
+
+void TraceSwitch::tellFailure() {
+    const QString reason = std::exchange(failure_, QString());
+    switchTo(false, false);
+    w_.prompts().show(QStringLiteral("The  communication  trace  could  not  be  written: ") +
+                          reason + QStringLiteral(".  The  trace  is  off."),
+                      Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
 }
 
 void TraceSwitch::resume() {
@@ -39,7 +59,8 @@ void TraceSwitch::switchTo(bool on, bool tell) {
     if (on) {
         const QString folder =
             QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-        if (!trace_.start(CommTrace::newFileName(folder))) {
+        const QString path = CommTrace::newFileName(folder);
+        if (!w_.runner().call([&](MeterSession&) { return trace_.start(path); })) {
             w_.prompts().show(
                 QStringLiteral("The  communication  trace  cannot  be  written  to  ") +
                     QDir::toNativeSeparators(trace_.fileName()) + QStringLiteral(": ") +
@@ -54,7 +75,7 @@ void TraceSwitch::switchTo(bool on, bool tell) {
                 Prompts::Icon::Information, Prompts::Buttons::Ok);
         }
     } else {
-        trace_.stop();
+        w_.runner().call([this](MeterSession&) { trace_.stop(); });
     }
     w_.controls().mnuCommTrace->setChecked(on);
     Settings::SetTraceEnabled(on);

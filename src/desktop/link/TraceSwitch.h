@@ -21,7 +21,10 @@ public:
 private:
     // tell: say where the trace goes.
     void switchTo(bool on, bool tell);
+    // A write failed: the trace goes off and the user is told, once no operation runs.
+    void tellFailure();
 
     MainWindow& w_;
     CommTrace trace_;
+    QString failure_;
 };

@@ -5,11 +5,12 @@
 #include "core/readings/ReplyWords.h"
 #include "desktop/instrument/InstrumentCommands.h"
 #include "desktop/link/Exchange.h"
+#include "desktop/link/SessionRunner.h"
+#include "desktop/readings/ReadingCommands.h"
 #include "desktop/shell/MainWindow.h"
 #include "desktop/workspace/WorkspaceCommands.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -20,17 +21,25 @@ constexpr int kStopLeftDuringDownload = 4230; // the place of cmdLoggedData
 constexpr int kStopLeft = 3390;
 } // namespace
 
-LogDownload::LogDownload(MainWindow& window) : w_(window), s_(window.state()) {}
+LogDownload::LogDownload(MainWindow& window, ReadingCommands& owner)
+    : QObject(&window), w_(window), s_(window.state()), owner_(owner) {
+    connect(&w_.runner().session(), &MeterSession::progress, this, &LogDownload::progress);
+}
+
+void LogDownload::requestStop() {
+    stopRequested_ = true;
+    w_.runner().session().requestStop();
+}
 
 void LogDownload::DownloadLog() {
     w_.StopVoltageDisplay();
     w_.PromptSaveAndClear(QString());
-    w_.instrument().QueryStatus();
-    if (s_.abortRequested) {
+    const MeterSession::StatusResult status = w_.instrument().QueryStatus();
+    if (status.error == MeterSession::Error::LinkFailed) {
         w_.exchange().ShowCommError();
         return;
     }
-    if (s_.responseText.isEmpty() || replywords::hasAny(s_.replyText, {"BUSY", "EXIT", "ERROR"}))
+    if (!status.usable())
         return;
     if (s_.numLogged == 0) {
         w_.prompts().show(QStringLiteral("No logged readings to display !"),
@@ -39,20 +48,28 @@ void LogDownload::DownloadLog() {
     }
 
     enterDownloadState();
-    s_.stopRequested = false;
-    lastProgress_ = 0;
-    switch (LogTransfer(w_.exchange(), s_, *this).run()) {
-    case LogTransfer::End::Complete:
-        if (!s_.stopRequested)
-            finish();
-        break;
-    case LogTransfer::End::Stopped:     // Stop has restored the window already
-    case LogTransfer::End::ReplyFailed: // the window waits for Stop
-        break;
-    case LogTransfer::End::LinkFailed:
+    stopRequested_ = false;
+    running_ = true;
+    // Only Stop is enabled meanwhile, and it can be pressed.
+    MeterSession::LogResult result = w_.runner().call(
+        [](MeterSession& s) { return s.downloadLog(); }, SessionRunner::Input::Allowed);
+    running_ = false;
+    s_.workspaceText = std::move(result.text);
+    if (result.end == LogTransfer::End::LinkFailed) {
         failLink();
-        break;
+        return;
     }
+    if (stopRequested_) {
+        // Stop came during the download: it ends as Stop ends it, with "Z" to the meter.
+        const bool zWritten = result.end == LogTransfer::End::Stopped
+                                  ? result.stopSent
+                                  : w_.runner().call([](MeterSession& s) { return s.sendStop(); });
+        owner_.finishStop(zWritten);
+        return;
+    }
+    // After an unusable reply the window waits for Stop.
+    if (result.end == LogTransfer::End::Complete)
+        finish();
 }
 
 void LogDownload::enterDownloadState() {
@@ -69,19 +86,10 @@ void LogDownload::enterDownloadState() {
     s_.workspaceText.clear();
 }
 
-void LogDownload::progress(long long count) {
-    const int p = ReadingSchedule::twentieths(count, s_.numLogged);
-    if (p <= 20 && p != lastProgress_) {
-        QProgressBar* bar = w_.controls().ProgressBar1;
-        bar->setValue(p);
-        bar->repaint();
-        lastProgress_ = p;
-    }
-}
-
-bool LogDownload::stopRequested() {
-    QCoreApplication::processEvents();
-    return s_.stopRequested;
+void LogDownload::progress(long long count, long long total) {
+    const int p = ReadingSchedule::twentieths(count, total);
+    if (running_ && p <= 20)
+        w_.controls().ProgressBar1->setValue(p);
 }
 
 void LogDownload::finish() {

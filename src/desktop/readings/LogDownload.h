@@ -1,28 +1,34 @@
 #pragma once
 
-#include "core/readings/LogTransfer.h"
+#include <QObject>
 
 class MainWindow;
+class ReadingCommands;
 struct AppState;
 
 // Logged Data: downloads the meter's log record by record into the log table.
-class LogDownload : private LogTransfer::Listener {
+class LogDownload : public QObject {
+    Q_OBJECT
 public:
-    explicit LogDownload(MainWindow& window);
+    LogDownload(MainWindow& window, ReadingCommands& owner);
 
     // cmdLoggedData and mnuLog.
     void DownloadLog();
+    // True while the records come in (Stop then asks the transfer to end).
+    bool running() const { return running_; }
+    // Stop was pressed during the download: it ends at the next record.
+    void requestStop();
 
 private:
     void enterDownloadState();
-    // ProgressBar1 in twentieths of numLogged; repainted only when it moves.
-    void progress(long long count) override;
-    // The window stays responsive (and Stop usable) between records.
-    bool stopRequested() override;
+    // ProgressBar1 in twentieths of the records to come.
+    void progress(long long count, long long total);
     void finish();
     void failLink();
 
     MainWindow& w_;
     AppState& s_;
-    int lastProgress_ = 0;
+    ReadingCommands& owner_;
+    bool running_ = false;
+    bool stopRequested_ = false;
 };

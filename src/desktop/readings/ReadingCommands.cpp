@@ -1,10 +1,8 @@
 #include "desktop/readings/ReadingCommands.h"
 
-#include "core/instrument/StatusQuery.h"
-
-#include "core/link/SerialLine.h"
 #include "core/settings/Settings.h"
 #include "desktop/link/Exchange.h"
+#include "desktop/link/SessionRunner.h"
 #include "desktop/readings/ListenMode.h"
 #include "desktop/readings/LogDownload.h"
 #include "desktop/readings/RealTimeRun.h"
@@ -18,7 +16,8 @@
 #include <QTimer>
 
 ReadingCommands::ReadingCommands(MainWindow& window)
-    : QObject(&window), w_(window), s_(window.state()), log_(std::make_unique<LogDownload>(window)),
+    : QObject(&window), w_(window), s_(window.state()),
+      log_(std::make_unique<LogDownload>(window, *this)),
       realTime_(std::make_unique<RealTimeRun>(window, *this)),
       records_(std::make_unique<RecordDownload>(window)),
       listen_(std::make_unique<ListenMode>(window)) {
@@ -64,11 +63,12 @@ void ReadingCommands::connectControls() {
             [this] { realTime_->tmrDisplayInterval_Timer(); });
 }
 
-void ReadingCommands::GetHeaderAndPosition() {
-    StatusQuery::headerAndPositions(w_.exchange(), s_, logColumnKnown_);
-}
-
 void ReadingCommands::cmdStopCurrentData_Click() {
+    if (log_->running()) {
+        // The download ends at the next record and then finishes as Stop does.
+        log_->requestStop();
+        return;
+    }
     const MainControls& c = w_.controls();
     c.tmrRealTime->stop();
     c.tmrLong->stop();
@@ -77,23 +77,26 @@ void ReadingCommands::cmdStopCurrentData_Click() {
     // Nothing more is taken once Stop is pressed; a line without its CR is dropped.
     const bool listening = listen_->isListening();
     listen_->stopListening();
-    if (c.mnuLog->isChecked() || c.mnuListen->isChecked()) {
-        s_.stopRequested = true;
-        try {
-            w_.serial().setOption(SerialLine::kOptionPurge, 100);
-        } catch (const std::exception&) {
-            // The "Z" below finds out whether the port is still there.
-        }
-        w_.exchange().SerialWrite(QStringLiteral("Z"));
-    }
+    bool zWritten = true;
+    if (c.mnuLog->isChecked() || c.mnuListen->isChecked())
+        zWritten = w_.runner().call([](MeterSession& s) {
+            const bool written = s.sendStop();
+            s.setState(MeterSession::State::Ready);
+            return written;
+        });
+    finishStop(zWritten, listening);
+}
+
+void ReadingCommands::finishStop(bool zWritten, bool wasListening) {
+    const MainControls& c = w_.controls();
     MainWindow::setLeftTwips(c.cmdStopCurrentData, 3390);
     w_.EnableCommandsAfterRun();
     w_.workspace().ApplyDataConversions();
     if (c.mnuRealTime->isChecked())
         Settings::SaveSettings(s_, w_.prompts());
-    if (listening)
+    if (wasListening)
         listen_->afterStop();
     // "Z" could not be written: the port has gone.
-    if (s_.abortRequested)
+    if (!zWritten)
         w_.exchange().ShowCommError();
 }

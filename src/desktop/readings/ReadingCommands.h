@@ -20,14 +20,10 @@ public:
     explicit ReadingCommands(MainWindow& window);
     ~ReadingCommands() override;
 
-    // "?H" and "?P" of percent-format meters: headerText, positionText, Log# column.
-    void GetHeaderAndPosition();
     // The Stop button, shared by the three continuous operations.
     void cmdStopCurrentData_Click();
-
-    // Whether the last header scan found the Log# column of percent-format readings. When it
-    // did not, real-time lines keep the meter's own log number.
-    bool logColumnKnown() const { return logColumnKnown_; }
+    // The rest of Stop once the run has ended; zWritten false: "Z" could not be written.
+    void finishStop(bool zWritten, bool wasListening = false);
 
     LogDownload& logDownload() { return *log_; }
     RealTimeRun& realTime() { return *realTime_; }
@@ -46,5 +42,4 @@ private:
     std::unique_ptr<RealTimeRun> realTime_;
     std::unique_ptr<RecordDownload> records_;
     std::unique_ptr<ListenMode> listen_;
-    bool logColumnKnown_ = false;
 };

@@ -1,15 +1,13 @@
 #include "desktop/readings/RealTimeRun.h"
 
-#include "core/readings/RealTimeReading.h"
-
 #include "core/Prompts.h"
-#include "core/link/SerialLine.h"
 #include "core/readings/LineLayout.h"
 #include "core/readings/ReadingSchedule.h"
 #include "core/readings/RealTimeLine.h"
 #include "core/settings/Clock.h"
 #include "desktop/instrument/InstrumentCommands.h"
 #include "desktop/link/Exchange.h"
+#include "desktop/link/SessionRunner.h"
 #include "desktop/readings/JournalKeeper.h"
 #include "desktop/readings/ReadingCommands.h"
 #include "desktop/readings/RealTimeIntervalDialog.h"
@@ -79,8 +77,7 @@ bool RealTimeRun::beginRun() {
         c.RichTextBox1->clear();
         s_.readingNumber = 0;
     }
-    w_.instrument().QueryStatus();
-    if (s_.abortRequested) {
+    if (w_.instrument().QueryStatus().error == MeterSession::Error::LinkFailed) {
         s_.runActive = false;
         w_.EnableCommandsAfterRun();
         w_.exchange().ShowCommError();
@@ -105,7 +102,10 @@ void RealTimeRun::GetCurrentDataReading() {
     Exchange& exchange = w_.exchange();
     if (s_.logInterval >= 3)
         w_.setMessage(countdownText(s_.logInterval));
-    switch (RealTimeReading::request(exchange, s_)) {
+    const RealTimeReading::Result reading =
+        w_.runner().call([](MeterSession& s) { return s.readRealTime(); });
+    s_.dataLine = reading.reply;
+    switch (reading.outcome) {
     case RealTimeReading::Outcome::LinkFailed:
         c.tmrDisplayInterval->stop();
         exchange.ShowCommError();
@@ -114,7 +114,7 @@ void RealTimeRun::GetCurrentDataReading() {
         owner_.cmdStopCurrentData_Click();
         return;
     case RealTimeReading::Outcome::Reading:
-        acceptReading();
+        acceptReading(reading.reply);
         return;
     case RealTimeReading::Outcome::Restart:
         c.tmrRealTime->stop();
@@ -127,16 +127,16 @@ void RealTimeRun::GetCurrentDataReading() {
     }
 }
 
-void RealTimeRun::acceptReading() {
+void RealTimeRun::acceptReading(const QString& reply) {
     const MainControls& c = w_.controls();
     RealTimeLine::Context context;
     context.layout = LineLayout::fromState(s_);
-    context.logColumnKnown = owner_.logColumnKnown();
+    context.logColumnKnown = s_.logColumnKnown;
     context.logColumnStart = s_.logColumnStart;
     context.logColumnWidth = s_.logColumnWidth;
     context.now = w_.clock().wallNow();
     const int number = s_.readingNumber + 1;
-    const auto line = RealTimeLine::build(s_.responseText, number, context);
+    const auto line = RealTimeLine::build(reply, number, context);
     if (!line) {
         cannotKeepUp();
         return;
@@ -203,11 +203,7 @@ void RealTimeRun::RealTimeMeterLost() {
     const MainControls& c = w_.controls();
     c.tmrRealTime->stop();
     c.tmrDisplayInterval->stop();
-    try {
-        w_.serial().close();
-    } catch (const std::exception&) {
-        // A port that has gone is closed already.
-    }
+    w_.runner().call([](MeterSession& s) { s.close(); });
     // The run is over; the workspace rules must see it so.
     s_.runActive = false;
     w_.journal().endRun();

@@ -38,7 +38,7 @@ public:
 private:
     // Steps of StartRealTimeRun before the first reading; false when the run cannot start.
     bool beginRun();
-    void acceptReading();
+    void acceptReading(const QString& reply);
     // The run cannot keep up (overdue, or a reply too short for its layout).
     void cannotKeepUp();
     double runClock() const;

@@ -1,9 +1,8 @@
 #include "desktop/readings/RecordDownload.h"
 
-#include "core/readings/RecordTransfer.h"
-#include "core/readings/ReplyWords.h"
 #include "desktop/instrument/InstrumentCommands.h"
 #include "desktop/link/Exchange.h"
+#include "desktop/link/SessionRunner.h"
 #include "desktop/shell/MainWindow.h"
 
 #include <QAction>
@@ -32,12 +31,12 @@ void RecordDownload::download(Kind kind) {
     const bool glp = kind == Kind::Glp;
     w_.StopVoltageDisplay();
     w_.PromptSaveAndClear(QString());
-    w_.instrument().QueryStatus();
-    if (s_.abortRequested) {
+    const MeterSession::StatusResult status = w_.instrument().QueryStatus();
+    if (status.error == MeterSession::Error::LinkFailed) {
         showLinkError(kind);
         return;
     }
-    if (s_.responseText.isEmpty() || replywords::hasAny(s_.replyText, {"BUSY", "EXIT", "ERROR"}))
+    if (!status.usable())
         return;
 
     if (glp) {
@@ -50,8 +49,11 @@ void RecordDownload::download(Kind kind) {
         w_.repaint();
     }
 
-    const auto result = RecordTransfer::run(
-        w_.exchange(), s_, glp ? RecordTransfer::Kind::Glp : RecordTransfer::Kind::MaxMin);
+    const auto transferKind = glp ? RecordTransfer::Kind::Glp : RecordTransfer::Kind::MaxMin;
+    const RecordTransfer::Result result =
+        w_.runner()
+            .call([transferKind](MeterSession& s) { return s.fetchRecords(transferKind); })
+            .records;
     switch (result.end) {
     case RecordTransfer::End::Complete:
         s_.workspaceText = result.text;

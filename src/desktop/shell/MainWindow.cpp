@@ -10,6 +10,7 @@
 #include "desktop/instrument/InstrumentCommands.h"
 #include "desktop/link/Connection.h"
 #include "desktop/link/Exchange.h"
+#include "desktop/link/SessionRunner.h"
 #include "desktop/readings/JournalKeeper.h"
 #include "desktop/readings/ReadingCommands.h"
 #include "desktop/shell/Twips.h"
@@ -33,7 +34,16 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     : QMainWindow(parent), services_(services) {
     setObjectName(QStringLiteral("frmMain"));
     buildControls();
+    runner_ = std::make_unique<SessionRunner>(*services_.serial, clock(), prompts(), *this);
     exchange_ = std::make_unique<Exchange>(*this);
+    MeterSession& session = runner_->session();
+    connect(&session, &MeterSession::identityChanged, this, &MainWindow::applyIdentity);
+    connect(&session, &MeterSession::progressEnded, this, [this] { exchange_->endProgress(); });
+    connect(&session, &MeterSession::linkWasReset, this, [this] { exchange_->linkReset(); });
+    connect(runner_.get(), &SessionRunner::idle, this, [this] {
+        if (exitPending_)
+            ExitProgram();
+    });
     connection_ = std::make_unique<Connection>(*this);
     instrument_ = std::make_unique<InstrumentCommands>(*this);
     readings_ = std::make_unique<ReadingCommands>(*this);
@@ -61,6 +71,7 @@ MainWindow::~MainWindow() {
     instrument_.reset();
     connection_.reset();
     exchange_.reset();
+    runner_.reset();
 }
 
 void MainWindow::start() {
@@ -75,8 +86,10 @@ void MainWindow::start() {
     Settings::LoadSettings(state_, prompts(), &firstRun);
     if (firstRun)
         RunSetupWizard();
-    serial().setOption(SerialLine::kOptionBufferSetup, 1);
-    serial().setOption(SerialLine::kOptionReadBuffer, 50);
+    runner_->call([](MeterSession& s) {
+        s.line().setOption(SerialLine::kOptionBufferSetup, 1);
+        s.line().setOption(SerialLine::kOptionReadBuffer, 50);
+    });
     connection().trace().resume();
     journal().offerRecovery();
     connection().ConnectMeter();
@@ -106,6 +119,28 @@ QString MainWindow::dataFolder() const {
     return dataFolder_;
 }
 
+void MainWindow::applyIdentity(const MeterIdentity& m) {
+    AppState& s = state_;
+    s.modelCode = m.modelCode;
+    s.serialNumber = m.serialNumber;
+    s.firmwareVersion = m.firmwareVersion;
+    s.numLogged = m.numLogged;
+    s.replyTail = m.replyTail;
+    s.capabilityText = m.capabilityText;
+    s.percentFormat = m.percentFormat;
+    s.hasLog = m.hasLog;
+    s.hasGLP = m.hasGLP;
+    s.canAutoLog = m.canAutoLog;
+    s.canStir = m.canStir;
+    s.isK5Family = m.isK5Family;
+    s.hasMaxMin = m.hasMaxMin;
+    s.headerText = m.headerText;
+    s.positionText = m.positionText;
+    s.logColumnStart = m.logColumnStart;
+    s.logColumnWidth = m.logColumnWidth;
+    s.logColumnKnown = m.logColumnKnown;
+}
+
 void MainWindow::setMessage(const QString& text) {
     c_.lblMessage->setText(text);
     c_.lblMessage->repaint();
@@ -131,7 +166,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    ExitProgram();
+    if (runner_->busy())
+        exitPending_ = true;
+    else
+        ExitProgram();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -144,10 +182,8 @@ void MainWindow::ExitProgram() {
         return;
     PromptSaveAndClear(QString());
     exiting_ = true;
-    try {
-        serial().close();
-    } catch (const std::exception&) {
-    }
+    exitPending_ = false;
+    runner_->call([](MeterSession& s) { s.close(); });
     for (QTimer* t : {c_.tmrDetectMeter, c_.tmrDisplayVoltage, c_.tmrRealTime, c_.tmrLong,
                       c_.tmrDisplayInterval})
         t->stop();
@@ -209,8 +245,7 @@ void MainWindow::PromptSaveAndClear(const QString& mode) {
             journal().workspaceDeclined();
             break;
         }
-        workspace().SaveWorkspace();
-        if (state_.workspaceSaved)
+        if (workspace().SaveWorkspace())
             break;
     }
     state_.workspaceSaved = true;

@@ -12,6 +12,8 @@ class Prompts;
 class PlatformDialogs;
 class SerialLine;
 class Exchange;
+class SessionRunner;
+struct MeterIdentity;
 class Connection;
 class InstrumentCommands;
 class ReadingCommands;
@@ -46,8 +48,9 @@ public:
     const MainControls& controls() const { return c_; }
     Prompts& prompts() { return *services_.prompts; }
     Clock& clock() { return *services_.clock; }
-    SerialLine& serial() { return *services_.serial; }
     PlatformDialogs& dialogs() { return *services_.dialogs; }
+    // The meter session, on a thread of its own.
+    SessionRunner& runner() { return *runner_; }
 
     Exchange& exchange() { return *exchange_; }
     Connection& connection() { return *connection_; }
@@ -70,8 +73,10 @@ public:
     void UncheckDisplayMenus();
     void DisableCommandsForRun();
     void EnableCommandsAfterRun();
-    // Sets the status line and paints it at once (exchanges block the event loop).
+    // Sets the status line and paints it at once.
     void setMessage(const QString& text);
+    // The window's copy of what the session knows of the meter.
+    void applyIdentity(const MeterIdentity& identity);
     // Places a widget at a left edge given in twips.
     static void setLeftTwips(QWidget* w, int twips);
     static void setTopTwips(QWidget* w, int twips);
@@ -102,6 +107,7 @@ private:
     MainWindowServices services_;
     AppState state_;
     MainControls c_;
+    std::unique_ptr<SessionRunner> runner_;
     std::unique_ptr<Exchange> exchange_;
     std::unique_ptr<Connection> connection_;
     std::unique_ptr<InstrumentCommands> instrument_;
@@ -113,4 +119,6 @@ private:
     ChartWindow* chart_ = nullptr;
     QString dataFolder_;
     bool exiting_ = false;
+    // Closing the window while the session waits for the meter ends the program afterwards.
+    bool exitPending_ = false;
 };

@@ -60,8 +60,8 @@ void WorkspaceCommands::connectControls() {
     connect(&w_, &MainWindow::resized, this, [this] { layout_->apply(); });
 }
 
-void WorkspaceCommands::SaveWorkspace() {
-    files_->SaveWorkspace();
+bool WorkspaceCommands::SaveWorkspace() {
+    return files_->SaveWorkspace() == WorkspaceFiles::Saved::Yes;
 }
 void WorkspaceCommands::OpenFileIntoWorkspace() {
     files_->OpenFileIntoWorkspace();

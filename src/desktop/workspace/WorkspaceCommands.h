@@ -19,7 +19,8 @@ public:
     ~WorkspaceCommands() override;
 
     // The save routine (Save button, Save menu item, the "Yes" of the save prompt).
-    void SaveWorkspace();
+    // Whether the workspace went into a file: the save dialog can be cancelled.
+    bool SaveWorkspace();
     // Converts workspaceText as the data-format settings say and shows it in the workspace.
     void ApplyDataConversions();
     // The data-format dialog, modal; OK stores the settings. Also used by the setup wizard.

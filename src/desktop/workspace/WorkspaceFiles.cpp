@@ -46,16 +46,14 @@ void WorkspaceFiles::rememberFolder(const QString& path) {
     lastFolder_ = QFileInfo(path).absolutePath();
 }
 
-WorkspaceFiles::Chosen WorkspaceFiles::AskSaveFileName() {
+std::optional<WorkspaceFiles::Chosen> WorkspaceFiles::AskSaveFileName() {
     const QStringList filters = SaveNames::saveFilters(displayKind());
     // A filter index beyond the filters offered now (plain text only) starts on the first.
     const int index = filterIndex_ < filters.size() ? filterIndex_ : 0;
     const auto answer =
         w_.dialogs().askSaveFile(&w_, {folder(), DefaultSaveName(), filters, index});
-    if (!answer) {
-        w_.state().saveCancelled = true;
-        return {};
-    }
+    if (!answer)
+        return std::nullopt;
     filterIndex_ = answer->filterIndex;
     const bool comma = answer->filterIndex == 1 && filters.size() > 1;
     Chosen chosen{SaveNames::withDefaultExtension(answer->path, comma ? 1 : 0), comma};
@@ -74,32 +72,33 @@ QString WorkspaceFiles::fileContents(bool commaDelimited) const {
                                c.lblHeader->text().isEmpty() ? QString() : s.headerText);
 }
 
-void WorkspaceFiles::SaveWorkspace() {
+WorkspaceFiles::Saved WorkspaceFiles::SaveWorkspace() {
     AppState& s = w_.state();
     w_.StopVoltageDisplay();
-    s.saveCancelled = false;
-    Chosen chosen;
+    std::optional<Chosen> chosen;
+    QString existsChoice; // "Append", "Overwrite", "Rename"; "" when the file is new
     for (;;) {
         chosen = AskSaveFileName();
-        if (s.saveCancelled)
-            return;
-        if (!fileExists(chosen.path))
+        if (!chosen)
+            return Saved::Cancelled;
+        if (!fileExists(chosen->path))
             break;
         FileExistsDialog dialog(&w_);
         dialog.exec();
-        s.fileExistsChoice = dialog.choice();
-        if (s.fileExistsChoice == QLatin1String("Append") ||
-            s.fileExistsChoice == QLatin1String("Overwrite"))
+        existsChoice = dialog.choice();
+        if (existsChoice == QLatin1String("Append") || existsChoice == QLatin1String("Overwrite"))
             break;
     }
-    const bool append = s.fileExistsChoice == QLatin1String("Append");
+    const bool append = existsChoice == QLatin1String("Append");
     QString error;
-    if (!WorkspaceFileIO::write(chosen.path, fileContents(chosen.commaDelimited), append, error)) {
+    if (!WorkspaceFileIO::write(chosen->path, fileContents(chosen->commaDelimited), append,
+                                error)) {
         w_.prompts().show(error, Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
-        return;
+        return Saved::Failed;
     }
     s.workspaceSaved = true;
     w_.journal().workspaceSaved();
+    return Saved::Yes;
 }
 
 void WorkspaceFiles::OpenFileIntoWorkspace() {

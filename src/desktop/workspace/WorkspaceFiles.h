@@ -3,6 +3,7 @@
 #include "core/text/SaveNames.h"
 
 #include <QString>
+#include <optional>
 
 class MainWindow;
 
@@ -11,7 +12,8 @@ class WorkspaceFiles {
 public:
     explicit WorkspaceFiles(MainWindow& window);
 
-    void SaveWorkspace();
+    enum class Saved { Yes, Cancelled, Failed };
+    Saved SaveWorkspace();
     void OpenFileIntoWorkspace();
     QString DefaultSaveName() const;
     DisplayKind displayKind() const;
@@ -21,8 +23,8 @@ private:
         QString path;
         bool commaDelimited = false;
     };
-    // Sets saveCancelled when the dialog is cancelled.
-    Chosen AskSaveFileName();
+    // nullopt when the dialog is cancelled.
+    std::optional<Chosen> AskSaveFileName();
     QString fileContents(bool commaDelimited) const;
     QString folder() const;
     void rememberFolder(const QString& path);

@@ -1,0 +1,109 @@
+// The meter session against the simulated meter, without a window: the exchange's re-send window
+// in each state, the prompts it raises and what they leave behind, and a meter that never stops
+// sending.
+#include "PromptRecorder.h"
+#include "QuickLine.h"
+#include "core/session/MeterSession.h"
+
+#include <Meter.h>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+struct Session {
+    TestClock clock;
+    QuickLine line{clock};
+    PromptRecorder prompts;
+    metersim::Meter meter{metersim::profile(QStringLiteral("plain"))};
+    MeterSession session{line, clock, prompts};
+    bool open() { return meter.start() && session.open(meter.portPath(), 9600) == 0; }
+};
+} // namespace
+
+class SessionTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Busy, empty and "OK" replies are sent again while the reply window lasts: 12 s while the
+    // meter is being identified or shuts down, 2 s otherwise. A window that runs out brings the
+    // busy prompt, even when the good reply came at last; Retry repeats the whole exchange.
+    void replyWindowFollowsTheState() {
+        Session t;
+        QVERIFY(t.open());
+        using State = MeterSession::State;
+        t.line.secondsPerWrite = 0.35;
+        const QList<QByteArray> busy6(6, "BUSY\r"), busy12(12, "BUSY\r");
+        const std::tuple<State, QList<QByteArray>, bool> rows[] = {
+            {State::Ready, {"\n"}, false},         {State::Ready, {"ok\r"}, false},
+            {State::Identifying, busy12, false},   {State::ShuttingDown, busy12, false},
+            {State::Ready, busy6, true},           {State::RealTime, busy6, true}};
+        for (const auto& [state, replies, prompted] : rows) {
+            t.session.setState(state);
+            t.meter.clearReceived();
+            t.meter.queueReplies("?V", replies);
+            t.prompts.clear();
+            if (prompted)
+                t.prompts.answerNext(Prompts::Answer::Retry);
+            const auto result = t.session.command("?V");
+            QVERIFY(result.ok() && t.session.exchange().resent() && result.reply == "  6.3V\r");
+            QCOMPARE(t.prompts.texts().join("").startsWith("Instrument  is  busy"), prompted);
+            const int sent = t.meter.count("?V\r");
+            QVERIFY(prompted ? sent > replies.size() : sent == replies.size() + 1);
+        }
+    }
+
+    // Silence: 2 s for the reply, one re-send and 2 s more, then the busy prompt, whose Cancel
+    // resets the link and forgets the meter; the next command fails on the closed port and
+    // reports a failed link, which the next operation no longer sees once it is cleared.
+    void silenceAndCancel() {
+        Session t;
+        QVERIFY(t.open());
+        QVERIFY(t.session.poll() && t.session.queryStatus().identity.known());
+        QSignalSpy resets(&t.session, &MeterSession::linkWasReset);
+        t.meter.setSilent(true);
+        t.meter.clearReceived();
+        const double start = t.clock.nowSeconds();
+        const auto silent = t.session.command("?V");
+        QVERIFY(silent.error == MeterSession::Error::MeterBusy && silent.reply == "BUSY\r");
+        QCOMPARE(t.meter.count("?V\r"), 2);
+        QVERIFY(qAbs(t.clock.nowSeconds() - start - 4.25) < 0.25);
+        QVERIFY(t.prompts.texts().last().startsWith("Instrument  is  busy") && !t.line.isOpen());
+        QVERIFY(resets.size() == 1 && !t.session.identity().known());
+        QCOMPARE(t.session.state(), MeterSession::State::Closed);
+        QCOMPARE(t.session.command("?V").error, MeterSession::Error::LinkFailed);
+        t.meter.setSilent(false);
+        QVERIFY(t.session.open(t.meter.portPath(), 9600) == 0 && t.session.command("?V").ok());
+    }
+
+    // The meter's own words: "ERROR" to a command is no failed link but a rejection, "EXIT" an
+    // ending at the meter; each brings its message once.
+    void meterConditions() {
+        Session t;
+        QVERIFY(t.open());
+        t.meter.queueReplies("?M", {"ERROR\r"});
+        QCOMPARE(t.session.command("?M").error, MeterSession::Error::MeterRejected);
+        t.meter.queueReplies("?M", {"EXIT\r"});
+        QCOMPARE(t.session.command("?M").error, MeterSession::Error::MeterTerminated);
+        QCOMPARE(t.prompts.texts(),
+                 QStringList({" This function is not available with your firmware version.",
+                              "User has terminated this process."}));
+    }
+
+    // A meter that keeps printing: 41 line feeds, then the drain gives up. A reply that never
+    // ends is cut at the longest line kept.
+    void endlessMeter() {
+        Session t;
+        QVERIFY(t.open());
+        t.meter.queueReplies("?V", {QByteArray(20000, 'x')});
+        QCOMPARE(t.session.command("?V").reply.size(), CommandExchange::kMaxReplyLength);
+        t.meter.clearReceived();
+        t.meter.startEndlessSending();
+        t.line.patienceMs = 150;
+        QCOMPARE(t.session.drain(), CommandExchange::Drain::KeptSending);
+        t.meter.stopEndlessSending();
+        QVERIFY(t.session.exchange().failed() && !t.meter.waitForReceived("\n", 42, 100));
+        QCOMPARE(t.meter.count("\n"), 41);
+    }
+};
+
+QTEST_MAIN(SessionTest)
+#include "session_test.moc"
