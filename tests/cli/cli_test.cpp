@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -63,6 +64,44 @@ private slots:
             const Run r = cli({"status", "--json", "-p", meter.portPath()});
             QVERIFY2(r.code == 0 && QJsonDocument::fromJson(r.out)["logged"].toInt() == 5, r.err);
             QCOMPARE(meter.count("?S\r"), 2);
+        }
+    }
+
+    // Every profile: the tool's status and the window's identity labels and commands, each
+    // against a meter of that kind, tell the same model, version, serial number, number of
+    // logged readings and abilities. A K5 display has no version label, and hides the serial
+    // of a model that does not report one.
+    void statusIsWhatTheWindowShows() {
+        for (const QString& name : metersim::profileNames()) {
+            metersim::Meter meter(metersim::profile(name));
+            QVERIFY(meter.start());
+            const Run r = cli({"status", "--json", "-p", meter.portPath(), "--wait", "2"});
+            QVERIFY2(r.code == 0, qPrintable(name + ": " + r.err));
+            const QJsonObject tool = QJsonDocument::fromJson(r.out).object();
+            WindowFixture f;
+            QVERIFY(f.startMeter(name));
+            f.createWindow().controls().tmrDetectMeter->setInterval(1);
+            f.start();
+            QVERIFY(f.waitUntil([&] { return !f.state().modelCode.isEmpty(); }));
+            const MainControls& c = f.c();
+            // Each fact with the profile's name, so that a failure says which meter it was.
+            auto at = [&](const QString& value) { return name + ": " + value; };
+            auto shown = [&](QPushButton* b) { return at(b->isHidden() ? "hidden" : "shown"); };
+            auto can = [&](const char* key) { return at(tool[key].toBool() ? "shown" : "hidden"); };
+            const bool k5 = meter.profile().format == metersim::StatusFormat::K5;
+            const QString model = tool["model"].toString();
+            const bool serialShown = !k5 || modeltable::k5ReportsSerial(model);
+            QCOMPARE(at(c.lblModelData->text()), at(model));
+            QCOMPARE(at(c.lblVersionData->text()), at(k5 ? QString() : tool["version"].toString()));
+            QCOMPARE(at(c.lblSerialData->text()),
+                     at(serialShown ? tool["serial"].toString() : QString()));
+            QCOMPARE(at(c.lblNumLogData->text()),
+                     at(tool.contains("logged") ? QString::number(tool["logged"].toInt()) : ""));
+            QCOMPARE(shown(c.cmdGLPData), can("glp"));
+            QCOMPARE(shown(c.cmdStartStirring), can("stirrer"));
+            QCOMPARE(shown(c.cmdEnableLogging), can("autolog"));
+            QCOMPARE(shown(c.cmdMaxMin), can("maxmin"));
+            QCOMPARE(shown(c.cmdLoggedData), can("log"));
         }
     }
 
