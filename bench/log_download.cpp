@@ -62,8 +62,10 @@ int main(int argc, char** argv) {
     // The status query ("?S" with its drain) is part of the command; it costs about 0.3 s.
     const Result fast = download(records, 0);
     std::printf("log download, %d records, no pacing: %.3f s total, %.1f us per record, "
-                "%d lines (target < 3 s)\n",
-                records, fast.seconds, fast.seconds * 1e6 / records, fast.lines);
+                "%d lines (target < 3 s); transfer (\"?L\" to the last acknowledgement) %.3f s, "
+                "%.1f us per record\n",
+                records, fast.seconds, fast.seconds * 1e6 / records, fast.lines, fast.transfer,
+                fast.transfer * 1e6 / records);
 
     const int baud = 38400;
     const Result paced = download(records, baud);
@@ -77,6 +79,9 @@ int main(int argc, char** argv) {
         (paced.transfer - wire) / wire * 100.0, paced.lines, paced.threadCpu);
     std::printf("RESULT log_download_10000_s %.3f s 3\n", fast.seconds * 10000.0 / records);
     std::printf("RESULT log_download_per_record_us %.1f us 300\n", fast.seconds * 1e6 / records);
+    // Compare with bench_meter_link's bare link: the records without the status query's drains.
+    std::printf("RESULT log_download_transfer_per_record_us %.1f us 300\n",
+                fast.transfer * 1e6 / records);
     std::printf("RESULT log_download_38400_vs_wire_pct %.2f %% 5\n",
                 std::fabs(paced.transfer - wire) / wire * 100.0);
     return fast.lines == records && paced.lines == records ? 0 : 1;

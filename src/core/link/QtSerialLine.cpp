@@ -100,8 +100,9 @@ qint32 QtSerialLine::write(const QByteArray& bytes) {
         trace_->sent(bytes);
     if (port_.write(bytes) != bytes.size())
         checkPortError("write");
-    // No event loop runs during an exchange: push the bytes out now. The limit allows for the
-    // slowest line speed.
+    // No event loop runs during an exchange: push the bytes out now, at once where the line
+    // takes them, else waiting as long as the slowest line speed needs.
+    port_.flush();
     const int limitMs =
         1000 + static_cast<int>(qint64(bytes.size()) * 10 * 1000 / qMax(baud_, 300));
     while (port_.bytesToWrite() > 0) {
