@@ -2,6 +2,7 @@
 // states, the save prompt, closing, the wizard and the enabling routines.
 #include "WindowFixture.h"
 #include "core/settings/Settings.h"
+#include "desktop/shell/CommandStates.h"
 #include "desktop/shell/Twips.h"
 
 #include <QtTest>
@@ -152,23 +153,87 @@ private slots:
         c.RichTextBox1->setPlainText("Meter Battery Voltage = 6.3V");
         w.StopVoltageDisplay();
         QVERIFY(!c.RichTextBox1->toPlainText().isEmpty());
+    }
 
-        const auto buttons = w.findChildren<QPushButton*>(QRegularExpression("^cmd"));
-        for (QPushButton* b : buttons)
-            b->show();
-        c.cmdLoggedData->hide();
-        w.DisableCommandsForRun();
-        for (QPushButton* b : buttons)
-            QCOMPARE(b->isEnabled(), b == c.cmdStopCurrentData);
-        for (QMenu* m : {c.mnuFile, c.mnuEdit, c.mnuDisplay, c.mnuSetup, c.mnuHelp})
-            QVERIFY(!m->isEnabled());
-        w.EnableCommandsAfterRun();
-        for (QPushButton* b : buttons)
-            QCOMPARE(b->isEnabled(), b != c.cmdPrint);
-        QVERIFY(!c.cmdStopCurrentData->isVisible() && !c.cmdLoggedData->isVisible());
-        QVERIFY(c.mnuSave->isEnabled() && !c.mnuEdit->isEnabled());
-        for (QMenu* m : {c.mnuFile, c.mnuDisplay, c.mnuSetup, c.mnuHelp})
-            QVERIFY(m->isEnabled());
+    // The command states as one function of the link, the run, the meter's capabilities and the
+    // workspace: what is enabled, and what is hidden, in each situation of the window.
+    void commandStateTable() {
+        using namespace CommandStates;
+        static const char* const names[] = {
+            "Open",     "Save",     "Print",  "Listen",  "Current",  "Stop",       "Logged",
+            "Erase",    "GLP",      "MaxMin", "Help",    "EnLog",    "DisLog",     "StartStir",
+            "StopStir", "K5On",     "K5Off",  "mFile",   "mEdit",    "mDisplay",   "mSetup",
+            "mHelp",    "iSave",    "iPrint", "iDetect", "iErase",   "iSelectAll", "iClear",
+            "iFind",    "iCurrent", "iLog",   "iGLP",    "iVoltage", "iMaxMin",    "iListen"};
+        static_assert(std::size(names) == kCommandCount);
+        const auto shown = [](const Inputs& in) {
+            QStringList on, hidden;
+            const States s = compute(in);
+            for (std::size_t i = 0; i < kCommandCount; ++i) {
+                if (!s[i].visible)
+                    hidden << names[i];
+                else if (s[i].enabled)
+                    on << names[i];
+            }
+            return on.join(' ') + " | " + hidden.join(' ');
+        };
+        Inputs plain; // a meter with a log and GLP records
+        plain.known = plain.hasLog = plain.hasGLP = true;
+        Inputs k5 = plain; // a K5 meter with stirrer and automatic logging, readings shown
+        k5.isK5Family = k5.canStir = k5.canAutoLog = true;
+        k5.workspaceHasText = true;
+        Inputs percent = plain; // no log, max/min and voltage
+        percent.hasLog = false;
+        percent.hasMaxMin = percent.reportsVoltage = true;
+        const auto with = [](Inputs in, Link link, Run run = Run::None) {
+            in.link = link;
+            in.run = run;
+            return in;
+        };
+        const QString model = " EnLog DisLog StartStir StopStir K5On K5Off";
+        const QString items = " iCurrent iLog iGLP iListen";
+        const QString text = " Save Print";
+        const QString textItems = " iSave iPrint";
+        const QString editItems = " iSelectAll iClear iFind";
+        // After a reset or a power-off, what the workspace holds can still be saved.
+        const QString closedWithText = "Open" + text + " Help K5On mFile mEdit mSetup mHelp" +
+                                       textItems + " iDetect" + editItems + items;
+        // clang-format off
+        const std::pair<Inputs, QString> rows[] = {
+            // Before any meter answered: its commands are shown, disabled.
+            {Inputs{}, "Open Help mFile mSetup mHelp" + items + " | Stop MaxMin" + model +
+                       " iVoltage iMaxMin"},
+            {with(plain, Link::Connected), "Open Listen Current Logged Erase GLP Help mFile "
+             "mDisplay mSetup mHelp iErase" + items + " | Stop MaxMin" + model + " iVoltage iMaxMin"},
+            {with(k5, Link::Connected), "Open" + text + " Listen Current Logged Erase GLP Help" +
+             model + " mFile mEdit mDisplay mSetup mHelp" + textItems + " iErase" + editItems +
+             items + " | Stop MaxMin iVoltage iMaxMin"},
+            {with(percent, Link::Connected), "Open Listen Current GLP MaxMin Help mFile mDisplay "
+             "mSetup mHelp iCurrent iGLP iVoltage iMaxMin iListen | Stop Logged Erase" + model +
+             " iErase iLog"},
+            // While a run fills the workspace only Stop works; the running command's button
+            // gives Stop its place.
+            {with(k5, Link::Connected, Run::Log), "Stop" + items + " | Logged MaxMin iVoltage iMaxMin"},
+            {with(k5, Link::Connected, Run::RealTime), "Stop" + items + " | Current MaxMin iVoltage iMaxMin"},
+            {with(plain, Link::Connected, Run::Listen), "Stop" + items + " | Listen MaxMin" +
+             model + " iVoltage iMaxMin"},
+            // Power On wakes a K5 meter after a reset or a power-off, not one lost in a run.
+            {with(k5, Link::Unconnected), closedWithText + " | Stop MaxMin iErase iVoltage iMaxMin"},
+            {with(k5, Link::ShutDown), closedWithText + " | Stop MaxMin iErase iVoltage iMaxMin"},
+            {with(k5, Link::MeterLost), QString(closedWithText).remove(" K5On") +
+             " | Stop MaxMin iErase iVoltage iMaxMin"},
+            // A status error hides what depends on the model; Detect Meter stays off, as it does
+            // while the meter is looked for.
+            {with(k5, Link::StatusError), "Open" + text + " Help mFile mEdit mSetup mHelp" +
+             textItems + editItems + items + " | Stop MaxMin" + model + " iErase iVoltage iMaxMin"},
+            {with(k5, Link::Searching), QString(closedWithText).remove(" iDetect") +
+             " | Stop MaxMin iErase iVoltage iMaxMin"},
+        };
+        // clang-format on
+        for (const auto& [in, expected] : rows)
+            QCOMPARE(shown(in), expected);
+        // A meter without a log: Logged Data is enabled but stays hidden.
+        QVERIFY(compute(with(percent, Link::Connected))[LoggedData].enabled);
     }
 
     void wizardAndSavePrompt() {

@@ -270,13 +270,11 @@ private slots:
     // A file that cannot be read, or is missing, leaves the workspace as it was.
     void failedOpenKeepsWorkspace() {
         fill(kLog, c().mnuLog, "Head");
-        c().cmdSaveFile->setEnabled(false);
         d->cancelOpen();
         // This process's memory file opens, but cannot be read.
         d->answerOpen("/proc/self/mem");
         c().mnuOpen->trigger();
         c().mnuOpen->trigger();
-        QVERIFY(!c().cmdSaveFile->isEnabled());
         open("missing.txt");
         QCOMPARE(shown().size(), 2);
         QCOMPARE(shown()[0].icon, Prompts::Icon::Information);

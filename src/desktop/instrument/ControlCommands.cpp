@@ -101,15 +101,8 @@ void ControlCommands::enterShutdownState() {
     for (QLabel* l : {c.lblModelData, c.lblVersionData, c.lblSerialData, c.lblNumLogData})
         l->clear();
     w_.setMessage(QStringLiteral("Meter  has  been  shut  down."));
-    for (QPushButton* b : {c.cmdSaveFile, c.cmdCurrentData, c.cmdLoggedData, c.cmdGLPData,
-                           c.cmdListen, c.cmdEnableLogging, c.cmdStartStirring, c.cmdK5Off,
-                           c.cmdStopStirring, c.cmdDisableLogging, c.cmdEraseLog})
-        b->setEnabled(false);
-    c.mnuDisplay->setEnabled(false);
-    c.mnuDetectMeter->setEnabled(true);
-    c.mnuEraseLog->setVisible(false);
-    c.mnuSave->setEnabled(false);
-    // The session has closed the port.
+    // The session has closed the port; Power On and Detect Meter find the meter again.
+    w_.setLink(CommandStates::Link::ShutDown);
 }
 
 void ControlCommands::cmdK5On_Click() {

@@ -18,16 +18,6 @@
 
 namespace {
 const QString kDetectedPrefix = QStringLiteral("Device  detected");
-
-void showAndEnable(QWidget* w, bool on) {
-    w->setEnabled(on);
-    w->setVisible(on);
-}
-
-void showAndEnable(QAction* a, bool on) {
-    a->setEnabled(on);
-    a->setVisible(on);
-}
 } // namespace
 
 InstrumentCommands::InstrumentCommands(MainWindow& window)
@@ -53,7 +43,7 @@ MeterSession::StatusResult InstrumentCommands::QueryStatus() {
         break;
     case StatusReply::Format::Percent:
         c.lblHeader->show();
-        DisplayPercentStatus(*status.reply);
+        DisplayPercentStatus();
         break;
     case StatusReply::Format::K5:
         c.lblHeader->hide();
@@ -76,11 +66,7 @@ void InstrumentCommands::DisplayPlainStatus() {
     c.lblSerialData->setText(s_.serialNumber);
     restoreIdentityCaptions();
     w_.setMessage(QString());
-    c.mnuVoltage->setVisible(false);
     runCapabilityRoutines(false);
-    c.mnuDisplay->setEnabled(true);
-    c.cmdListen->setEnabled(true);
-    c.cmdCurrentData->setEnabled(true);
     w_.repaint();
 }
 
@@ -99,14 +85,13 @@ void InstrumentCommands::DisplayK5Status() {
     c.lblNumLogData->setText(QString::number(s_.numLogged));
 
     MainWindow::setTopTwips(c.lblHeader, 2230);
-    c.mnuVoltage->setVisible(false);
     runCapabilityRoutines(true);
     placeWorkspace(2100, 3530);
     finishDisplay();
     warnIfBatteryLow();
 }
 
-void InstrumentCommands::DisplayPercentStatus(const StatusReply& reply) {
+void InstrumentCommands::DisplayPercentStatus() {
     const MainControls& c = w_.controls();
     c.lblModelData->setText(shownModel_);
     c.lblVersionData->setText(s_.firmwareVersion);
@@ -121,71 +106,23 @@ void InstrumentCommands::DisplayPercentStatus(const StatusReply& reply) {
         placeWorkspace(1420, 2510 + 340);
     }
     WindowLayout::placeBelowHeader(c);
-    c.mnuVoltage->setVisible(reply.reportsVoltage());
     finishDisplay();
     warnIfBatteryLow();
 }
 
 void InstrumentCommands::ResetStatusDisplay() {
     const MainControls& c = w_.controls();
-    c.cmdOpenFile->setEnabled(true);
-    c.cmdSaveFile->setEnabled(true);
-    for (QPushButton* b : {c.cmdLoggedData, c.cmdGLPData, c.cmdEraseLog})
-        b->setEnabled(false);
     for (QLabel* l : {c.lblModelData, c.lblVersionData, c.lblSerialData, c.lblNumLogData})
         l->clear();
-    c.mnuDisplay->setEnabled(false);
-    c.mnuEdit->setEnabled(true);
-    for (QPushButton* b : {c.cmdMaxMin, c.cmdK5Off, c.cmdK5On, c.cmdEnableLogging,
-                           c.cmdDisableLogging, c.cmdStartStirring, c.cmdStopStirring})
-        b->hide();
-    c.mnuMaxMin->setVisible(false);
-    c.mnuVoltage->setVisible(false);
     MainWindow::setLeftTwips(c.cmdHelp, 7590);
     MainWindow::setTopTwips(c.lblHeader, 1210);
-}
-
-void InstrumentCommands::ShowLoggingButtons() {
-    const MainControls& c = w_.controls();
-    showAndEnable(c.cmdEnableLogging, s_.canAutoLog);
-    showAndEnable(c.cmdDisableLogging, s_.canAutoLog);
-}
-
-void InstrumentCommands::ShowStirringButtons() {
-    const MainControls& c = w_.controls();
-    showAndEnable(c.cmdStartStirring, s_.canStir);
-    showAndEnable(c.cmdStopStirring, s_.canStir);
-}
-
-void InstrumentCommands::ShowPowerButtons() {
-    const MainControls& c = w_.controls();
-    showAndEnable(c.cmdK5Off, s_.isK5Family);
-    showAndEnable(c.cmdK5On, s_.isK5Family);
-}
-
-void InstrumentCommands::ShowGLPCommands() {
-    const MainControls& c = w_.controls();
-    showAndEnable(c.cmdGLPData, s_.hasGLP);
-    showAndEnable(c.mnuGLP, s_.hasGLP);
+    w_.setLink(CommandStates::Link::StatusError);
 }
 
 void InstrumentCommands::ShowLogCommands() {
     const MainControls& c = w_.controls();
     c.lblNumLogData->setText(s_.hasLog ? QString::number(s_.numLogged) : QString());
     c.lblNumLog->setVisible(s_.hasLog);
-    c.mnuLog->setVisible(s_.hasLog);
-    c.cmdLoggedData->setVisible(s_.hasLog);
-    c.cmdEraseLog->setVisible(s_.hasLog);
-    c.mnuEraseLog->setVisible(s_.hasLog);
-    c.cmdEraseLog->setEnabled(true);
-    c.mnuEraseLog->setEnabled(true);
-    c.cmdLoggedData->setEnabled(true);
-}
-
-void InstrumentCommands::ShowMaxMinCommands() {
-    const MainControls& c = w_.controls();
-    showAndEnable(c.cmdMaxMin, s_.hasMaxMin);
-    showAndEnable(c.mnuMaxMin, s_.hasMaxMin);
 }
 
 void InstrumentCommands::PlaceHelpButton() {
@@ -216,12 +153,10 @@ void InstrumentCommands::ArrangeControlButtons() {
 }
 
 void InstrumentCommands::runCapabilityRoutines(bool arrangeControls) {
-    ShowLoggingButtons();
-    ShowStirringButtons();
-    ShowPowerButtons();
-    ShowGLPCommands();
+    // Which commands the meter offers follows from its identity (CommandStates); here they are
+    // put in their places.
+    w_.setLink(CommandStates::Link::Connected);
     ShowLogCommands();
-    ShowMaxMinCommands();
     PlaceHelpButton();
     if (arrangeControls)
         ArrangeControlButtons();
@@ -242,9 +177,6 @@ void InstrumentCommands::restoreIdentityCaptions() {
 
 void InstrumentCommands::finishDisplay() {
     const MainControls& c = w_.controls();
-    c.mnuDisplay->setEnabled(true);
-    c.cmdListen->setEnabled(true);
-    c.cmdCurrentData->setEnabled(true);
     if (c.lblMessage->text().startsWith(kDetectedPrefix))
         w_.setMessage(QString());
     w_.repaint();

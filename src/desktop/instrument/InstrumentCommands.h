@@ -26,16 +26,11 @@ public:
 private:
     void DisplayPlainStatus();
     void DisplayK5Status();
-    void DisplayPercentStatus(const StatusReply& reply);
+    void DisplayPercentStatus();
     void ResetStatusDisplay();
 
     // Capability routines, run in this order after every successful parse.
-    void ShowLoggingButtons();
-    void ShowStirringButtons();
-    void ShowPowerButtons();
-    void ShowGLPCommands();
     void ShowLogCommands();
-    void ShowMaxMinCommands();
     void PlaceHelpButton();
     void ArrangeControlButtons();
     void runCapabilityRoutines(bool arrangeControls);

@@ -32,7 +32,7 @@ void Connection::ConnectMeter() {
     const MainControls& c = w_.controls();
     c.tmrDetectMeter->stop();
     w_.runner().call([](MeterSession& s) { s.close(); });
-    c.mnuDetectMeter->setEnabled(false);
+    w_.setLink(CommandStates::Link::Searching);
     w_.setMessage(QStringLiteral("Searching  for  meter  on  ") + s_.portName +
                   QStringLiteral("  at  ") + QString::number(s_.baudRate) +
                   QStringLiteral("  baud ..."));
@@ -57,7 +57,7 @@ void Connection::ConnectMeter() {
             ShowCommsPortDialog();
             break;
         case PortErrorDialog::Choice::Cancel:
-            c.mnuDetectMeter->setEnabled(true);
+            w_.setLink(CommandStates::Link::Unconnected);
             break;
         }
         return;

@@ -40,22 +40,9 @@ void Exchange::linkReset() {
     s.numLogged = 0;
     s.runActive = false;
     c.tmrDetectMeter->stop();
-    c.cmdHelp->setEnabled(true);
-    c.cmdOpenFile->setEnabled(true);
-    c.cmdSaveFile->setEnabled(false);
-    c.cmdCurrentData->setEnabled(false);
-    c.cmdCurrentData->show();
-    c.cmdStopCurrentData->hide();
-    for (QPushButton* b : {c.cmdLoggedData, c.cmdGLPData, c.cmdEnableLogging, c.cmdStartStirring,
-                           c.cmdStopStirring, c.cmdDisableLogging, c.cmdEraseLog, c.cmdListen})
-        b->setEnabled(false);
-    c.mnuDetectMeter->setEnabled(true);
-    c.mnuDisplay->setEnabled(false);
-    c.mnuEraseLog->setVisible(false);
-    c.mnuFile->setEnabled(true);
-    c.mnuSetup->setEnabled(true);
-    c.mnuHelp->setEnabled(true);
-    c.mnuSave->setEnabled(false);
+    // Whatever ran has ended; the workspace keeps what it holds.
+    w_.EnableCommandsAfterRun();
+    w_.setLink(CommandStates::Link::Unconnected);
 
     for (QLabel* l : {c.lblModelData, c.lblVersionData, c.lblSerialData, c.lblNumLogData})
         l->clear();
@@ -78,7 +65,6 @@ void Exchange::ShowCommError() {
     if (commErrorOpen_)
         return;
     commErrorOpen_ = true;
-    const MainControls& c = w_.controls();
     endProgress();
     CommErrorDialog::Choice choice = CommErrorDialog::Choice::Cancel;
     {
@@ -98,7 +84,6 @@ void Exchange::ShowCommError() {
         w_.connection().ShowCommsPortDialog();
         break;
     case CommErrorDialog::Choice::Cancel:
-        c.mnuDetectMeter->setEnabled(true);
         ResetLink();
         break;
     }

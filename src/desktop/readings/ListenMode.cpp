@@ -33,8 +33,7 @@ void ListenMode::ListenForData() {
     const bool continueListening = c.mnuListen->isChecked();
     w_.UncheckDisplayMenus();
     MainWindow::setLeftTwips(c.cmdStopCurrentData, kStopLeftWhileListening);
-    w_.DisableCommandsForRun();
-    c.cmdListen->hide();
+    w_.DisableCommandsForRun(CommandStates::Run::Listen);
     if (!continueListening) {
         c.RichTextBox1->clear();
         s_.workspaceText.clear();

@@ -76,13 +76,12 @@ void LogDownload::enterDownloadState() {
     const MainControls& c = w_.controls();
     w_.UncheckDisplayMenus();
     MainWindow::setLeftTwips(c.cmdStopCurrentData, kStopLeftDuringDownload);
-    c.cmdLoggedData->hide();
     w_.setMessage(QStringLiteral("Retrieving  logged  data ..."));
     c.mnuLog->setChecked(true);
     c.ProgressBar1->setValue(0);
     c.ProgressBar1->show();
     c.RichTextBox1->clear();
-    w_.DisableCommandsForRun();
+    w_.DisableCommandsForRun(CommandStates::Run::Log);
     s_.workspaceText.clear();
 }
 

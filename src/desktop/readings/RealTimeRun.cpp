@@ -83,9 +83,8 @@ bool RealTimeRun::beginRun() {
         w_.exchange().ShowCommError();
         return false;
     }
-    c.cmdCurrentData->hide();
     MainWindow::setLeftTwips(c.cmdStopCurrentData, kStopLeft);
-    w_.DisableCommandsForRun();
+    w_.DisableCommandsForRun(CommandStates::Run::RealTime);
     s_.workspaceSaved = false;
     if (s_.logInterval < 3)
         w_.setMessage(QStringLiteral("Data logging in progress ..."));
@@ -206,7 +205,6 @@ void RealTimeRun::RealTimeMeterLost() {
     w_.runner().call([](MeterSession& s) { s.close(); });
     // The run is over; the workspace rules must see it so.
     s_.runActive = false;
-    w_.journal().endRun();
     s_.modelCode.clear();
     s_.firmwareVersion.clear();
     s_.serialNumber.clear();
@@ -214,21 +212,9 @@ void RealTimeRun::RealTimeMeterLost() {
     for (QLabel* l : {c.lblModelData, c.lblVersionData, c.lblSerialData, c.lblNumLogData})
         l->clear();
     c.lblHeader->hide();
-    w_.setMessage(QString());
-
-    for (QPushButton* b : {c.cmdHelp, c.cmdOpenFile, c.cmdSaveFile})
-        b->setEnabled(true);
-    for (QMenu* m : {c.mnuFile, c.mnuDisplay, c.mnuSetup, c.mnuHelp})
-        m->setEnabled(true);
-    c.mnuSave->setEnabled(true);
-    c.mnuDetectMeter->setEnabled(true);
-    c.cmdCurrentData->show();
-    c.cmdCurrentData->setEnabled(false);
-    c.cmdStopCurrentData->hide();
-    for (QPushButton* b :
-         {c.cmdLoggedData, c.cmdGLPData, c.cmdEnableLogging, c.cmdDisableLogging,
-          c.cmdStartStirring, c.cmdStopStirring, c.cmdK5On, c.cmdK5Off, c.cmdEraseLog, c.cmdPrint})
-        b->setEnabled(false);
+    w_.EnableCommandsAfterRun();
+    // What was read stays and can be saved; the meter must be detected again.
+    w_.setLink(CommandStates::Link::MeterLost);
     w_.workspace().ApplyDataConversions();
 }
 

@@ -78,10 +78,6 @@ void RecordDownload::showBlock(Kind kind) {
     const MainControls& c = w_.controls();
     if (kind == Kind::Glp) {
         w_.UncheckDisplayMenus();
-        c.cmdSaveFile->setEnabled(true);
-        c.mnuSave->setEnabled(true);
-        // The view was emptied before the download: an empty block leaves it unchanged, so
-        // no change rule takes Save away again.
         if (c.RichTextBox1->toPlainText() != s_.workspaceText)
             c.RichTextBox1->setPlainText(s_.workspaceText);
         c.mnuGLP->setChecked(true);
@@ -89,8 +85,6 @@ void RecordDownload::showBlock(Kind kind) {
         c.RichTextBox1->setPlainText(s_.workspaceText);
         w_.UncheckDisplayMenus();
         c.mnuMaxMin->setChecked(true);
-        c.cmdSaveFile->setEnabled(true);
-        c.mnuSave->setEnabled(true);
     }
     w_.setMessage(QString());
 }

@@ -139,6 +139,18 @@ void MainWindow::applyIdentity(const MeterIdentity& m) {
     s.logColumnStart = m.logColumnStart;
     s.logColumnWidth = m.logColumnWidth;
     s.logColumnKnown = m.logColumnKnown;
+    CommandStates::Inputs& in = commandInputs_;
+    if (m.format != StatusReply::Format::Unusable) {
+        in.known = true;
+        in.hasLog = m.hasLog;
+        in.hasGLP = m.hasGLP;
+        in.canAutoLog = m.canAutoLog;
+        in.canStir = m.canStir;
+        in.isK5Family = m.isK5Family;
+        in.hasMaxMin = m.hasMaxMin;
+        in.reportsVoltage = m.reportsVoltage;
+    }
+    updateCommands();
 }
 
 void MainWindow::setMessage(const QString& text) {
@@ -258,39 +270,71 @@ void MainWindow::UncheckDisplayMenus() {
         a->setChecked(false);
 }
 
-void MainWindow::DisableCommandsForRun() {
-    for (QPushButton* b : {c_.cmdSaveFile, c_.cmdEraseLog, c_.cmdEnableLogging, c_.cmdK5On,
-                           c_.cmdK5Off, c_.cmdOpenFile, c_.cmdListen, c_.cmdLoggedData, c_.cmdHelp,
-                           c_.cmdPrint, c_.cmdGLPData, c_.cmdCurrentData})
-        b->setEnabled(false);
-    c_.cmdStopCurrentData->show();
-    c_.cmdStopCurrentData->setEnabled(true);
+void MainWindow::DisableCommandsForRun(CommandStates::Run run) {
+    commandInputs_.run = run;
+    updateCommands();
     c_.cmdStopCurrentData->raise();
     c_.cmdStopCurrentData->setFocus();
-    for (QPushButton* b :
-         {c_.cmdStopStirring, c_.cmdStartStirring, c_.cmdDisableLogging, c_.cmdMaxMin})
-        b->setEnabled(false);
-    for (QMenu* m : {c_.mnuFile, c_.mnuEdit, c_.mnuDisplay, c_.mnuSetup, c_.mnuHelp})
-        m->setEnabled(false);
 }
 
 void MainWindow::EnableCommandsAfterRun() {
     journal().endRun();
-    c_.cmdCurrentData->show();
-    c_.cmdCurrentData->setEnabled(true);
-    c_.cmdListen->show();
-    c_.cmdListen->setEnabled(true);
-    c_.cmdLoggedData->setEnabled(true);
-    if (state_.hasLog)
-        c_.cmdLoggedData->show();
+    commandInputs_.run = CommandStates::Run::None;
+    updateCommands();
     setMessage(QString());
     c_.ProgressBar1->hide();
-    for (QMenu* m : {c_.mnuFile, c_.mnuDisplay, c_.mnuSetup, c_.mnuHelp})
-        m->setEnabled(true);
-    c_.cmdStopCurrentData->hide();
-    for (QPushButton* b : {c_.cmdEraseLog, c_.cmdEnableLogging, c_.cmdDisableLogging, c_.cmdK5On,
-                           c_.cmdK5Off, c_.cmdOpenFile, c_.cmdLoggedData, c_.cmdHelp, c_.cmdGLPData,
-                           c_.cmdMaxMin, c_.cmdStopStirring, c_.cmdStartStirring, c_.cmdSaveFile})
-        b->setEnabled(true);
-    c_.mnuSave->setEnabled(true);
+}
+
+void MainWindow::setLink(CommandStates::Link link) {
+    commandInputs_.link = link;
+    updateCommands();
+}
+
+void MainWindow::updateCommands() {
+    using namespace CommandStates;
+    commandInputs_.workspaceHasText = !c_.RichTextBox1->document()->isEmpty();
+    const States states = compute(commandInputs_);
+    const auto apply = [&states](auto* control, Command command) {
+        control->setEnabled(states[command].enabled);
+        control->setVisible(states[command].visible);
+    };
+    const std::pair<QPushButton*, Command> buttons[] = {{c_.cmdOpenFile, OpenFile},
+                                                        {c_.cmdSaveFile, SaveFile},
+                                                        {c_.cmdPrint, Print},
+                                                        {c_.cmdListen, Listen},
+                                                        {c_.cmdCurrentData, CurrentData},
+                                                        {c_.cmdStopCurrentData, StopCurrentData},
+                                                        {c_.cmdLoggedData, LoggedData},
+                                                        {c_.cmdEraseLog, EraseLog},
+                                                        {c_.cmdGLPData, GLPData},
+                                                        {c_.cmdMaxMin, MaxMin},
+                                                        {c_.cmdHelp, Help},
+                                                        {c_.cmdEnableLogging, EnableLogging},
+                                                        {c_.cmdDisableLogging, DisableLogging},
+                                                        {c_.cmdStartStirring, StartStirring},
+                                                        {c_.cmdStopStirring, StopStirring},
+                                                        {c_.cmdK5On, K5On},
+                                                        {c_.cmdK5Off, K5Off}};
+    for (const auto& [button, command] : buttons)
+        apply(button, command);
+    for (const auto& [menu, command] :
+         {std::pair{c_.mnuFile, MenuFile}, std::pair{c_.mnuEdit, MenuEdit},
+          std::pair{c_.mnuDisplay, MenuDisplay}, std::pair{c_.mnuSetup, MenuSetup},
+          std::pair{c_.mnuHelp, MenuHelp}})
+        menu->setEnabled(states[command].enabled);
+    const std::pair<QAction*, Command> items[] = {{c_.mnuSave, SaveItem},
+                                                  {c_.mnuPrint, PrintItem},
+                                                  {c_.mnuDetectMeter, DetectMeterItem},
+                                                  {c_.mnuEraseLog, EraseLogItem},
+                                                  {c_.mnuSelectAll, SelectAllItem},
+                                                  {c_.mnuClear, ClearItem},
+                                                  {c_.mnuFind, FindItem},
+                                                  {c_.mnuRealTime, RealTimeItem},
+                                                  {c_.mnuLog, LogItem},
+                                                  {c_.mnuGLP, GLPItem},
+                                                  {c_.mnuVoltage, VoltageItem},
+                                                  {c_.mnuMaxMin, MaxMinItem},
+                                                  {c_.mnuListen, ListenItem}};
+    for (const auto& [item, command] : items)
+        apply(item, command);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/settings/AppState.h"
+#include "desktop/shell/CommandStates.h"
 #include "desktop/shell/MainControls.h"
 
 #include <QMainWindow>
@@ -71,8 +72,14 @@ public:
     bool NeedsSavePrompt(const QString& mode) const;
     void PromptSaveAndClear(const QString& mode);
     void UncheckDisplayMenus();
-    void DisableCommandsForRun();
+    // A continuous operation starts: only Stop works while it runs.
+    void DisableCommandsForRun(CommandStates::Run run);
+    // The continuous operation ended normally or by Stop.
     void EnableCommandsAfterRun();
+    // What the link is doing now; the commands follow.
+    void setLink(CommandStates::Link link);
+    // The enabled and shown state of every command, from what the window knows now.
+    void updateCommands();
     // Sets the status line and paints it at once.
     void setMessage(const QString& text);
     // The window's copy of what the session knows of the meter.
@@ -108,6 +115,7 @@ private:
     AppState state_;
     MainControls c_;
     std::unique_ptr<SessionRunner> runner_;
+    CommandStates::Inputs commandInputs_;
     std::unique_ptr<Exchange> exchange_;
     std::unique_ptr<Connection> connection_;
     std::unique_ptr<InstrumentCommands> instrument_;

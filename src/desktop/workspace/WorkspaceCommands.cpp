@@ -91,19 +91,9 @@ void WorkspaceCommands::ShowFormatDialog() {
 // run fills it, the run's own enabling rules apply. Any change ends the chance to undo a Clear.
 void WorkspaceCommands::onTextChanged() {
     const MainControls& c = w_.controls();
-    if (c.RichTextBox1->document()->isEmpty()) {
-        for (QAction* a : {c.mnuSelectAll, c.mnuClear, c.mnuFind, c.mnuPrint, c.mnuSave})
-            a->setEnabled(false);
-        c.cmdPrint->setEnabled(false);
-        c.cmdSaveFile->setEnabled(false);
+    if (c.RichTextBox1->document()->isEmpty())
         c.lblHeader->clear();
-    } else if (!w_.state().runActive) {
-        c.cmdSaveFile->setEnabled(true);
-        c.cmdPrint->setEnabled(true);
-        c.mnuEdit->setEnabled(true);
-        for (QAction* a : {c.mnuSave, c.mnuPrint, c.mnuFind, c.mnuSelectAll, c.mnuClear})
-            a->setEnabled(true);
-    }
+    w_.updateCommands();
     c.mnuUndoClear->setEnabled(false);
 }
 

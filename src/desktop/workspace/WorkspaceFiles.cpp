@@ -129,6 +129,4 @@ void WorkspaceFiles::OpenFileIntoWorkspace() {
         c.RichTextBox1->setPlainText(s.workspaceText);
         w_.UncheckDisplayMenus();
     }
-    c.cmdSaveFile->setEnabled(true);
-    c.mnuSave->setEnabled(true);
 }
