@@ -2,6 +2,8 @@
 
 #include "core/link/SerialLine.h"
 
+#include <QSemaphore>
+
 SessionRunner::SessionRunner(SerialLine& line, Clock& clock, Prompts& prompts, QObject& window)
     : QObject(&window), line_(line), prompts_(prompts, window) {
     thread_.setObjectName(QStringLiteral("meter session"));
@@ -29,11 +31,18 @@ SessionRunner::~SessionRunner() {
 void SessionRunner::run(const std::function<void()>& operation, Input input) {
     ++depth_;
     QEventLoop loop;
+    QSemaphore done;
     QMetaObject::invokeMethod(session_, [&] {
         operation();
+        // The loop is told first: once done is released, this thread touches nothing of the
+        // caller's.
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        done.release();
     });
     loop.exec(input == Input::Held ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
+    // Normally at once. Once the application is quitting, event loops return without waiting,
+    // and the operation (closing the port, taking the trace off the line) is waited for here.
+    done.acquire();
     if (--depth_ == 0)
         emit idle();
 }
