@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
                 records, fast.seconds, fast.seconds * 1e6 / records, fast.lines, fast.transfer,
                 fast.transfer * 1e6 / records);
 
+    // "bench_log_download N fast" leaves out the paced run (for profiling the unpaced one).
+    if (argc > 2 && QByteArray(argv[2]) == "fast")
+        return fast.lines == records ? 0 : 1;
     const int baud = 38400;
     const Result paced = download(records, baud);
     const double wire = double(paced.bytes) * 10.0 / baud;

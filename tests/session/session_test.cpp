@@ -3,11 +3,13 @@
 // sending.
 #include "PromptRecorder.h"
 #include "QuickLine.h"
+#include "core/readings/LogLineFormat.h"
 #include "core/session/MeterSession.h"
 
 #include <Meter.h>
 #include <QSignalSpy>
 #include <QTest>
+#include <thread>
 
 namespace {
 struct Session {
@@ -33,9 +35,9 @@ private slots:
         t.line.secondsPerWrite = 0.35;
         const QList<QByteArray> busy6(6, "BUSY\r"), busy12(12, "BUSY\r");
         const std::tuple<State, QList<QByteArray>, bool> rows[] = {
-            {State::Ready, {"\n"}, false},         {State::Ready, {"ok\r"}, false},
-            {State::Identifying, busy12, false},   {State::ShuttingDown, busy12, false},
-            {State::Ready, busy6, true},           {State::RealTime, busy6, true}};
+            {State::Ready, {"\n"}, false},       {State::Ready, {"ok\r"}, false},
+            {State::Identifying, busy12, false}, {State::ShuttingDown, busy12, false},
+            {State::Ready, busy6, true},         {State::RealTime, busy6, true}};
         for (const auto& [state, replies, prompted] : rows) {
             t.session.setState(state);
             t.meter.clearReceived();
@@ -86,6 +88,33 @@ private slots:
         QCOMPARE(t.prompts.texts(),
                  QStringList({" This function is not available with your firmware version.",
                               "User has terminated this process."}));
+    }
+
+    // Stop comes from another thread while the records come in: the transfer ends at the next
+    // record, "Z" goes out, and every record taken is in the result, laid out. A second download
+    // starts afresh: the earlier Stop does not end it.
+    void stopFromAnotherThread() {
+        Session t;
+        QVERIFY(t.open() && t.session.poll() && t.session.queryStatus().identity.known());
+        const auto log = metersim::Meter::generateLog(t.meter.profile(), 2000);
+        t.meter.setLogRecords(log);
+        QString all;
+        for (const QByteArray& record : log)
+            all += *LogLineFormat::reformat(record, t.session.identity().layout()) + '\n';
+        std::thread stopper([&] {
+            t.meter.waitForReceived("A", 5, 5000);
+            t.session.requestStop();
+        });
+        const MeterSession::LogResult stopped = t.session.downloadLog();
+        stopper.join();
+        QCOMPARE(stopped.end, LogTransfer::End::Stopped);
+        QVERIFY(stopped.stopSent && t.meter.waitForReceived("Z", 1, 1000));
+        QVERIFY(stopped.text.count('\n') >= 5 && stopped.text.size() < all.size());
+        QVERIFY(all.startsWith(stopped.text));
+        t.meter.setLogRecords(log.mid(0, 50));
+        const MeterSession::LogResult whole = t.session.downloadLog();
+        QVERIFY(whole.end == LogTransfer::End::Complete && all.startsWith(whole.text));
+        QCOMPARE(whole.text.count('\n'), 50);
     }
 
     // A meter that keeps printing: 41 line feeds, then the drain gives up. A reply that never
