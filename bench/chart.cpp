@@ -9,7 +9,6 @@
 #include "desktop/readings/ListenMode.h"
 #include "desktop/readings/ReadingCommands.h"
 #include "desktop/readings/RealTimeRun.h"
-#include "desktop/readings/WorkspaceLines.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,9 +61,9 @@ int main(int argc, char** argv) {
     QString log;
     for (const QByteArray& r : records)
         log += LogLineFormat::reformat(QString::fromLatin1(r), {}).value_or(QString()) + '\n';
-    w.UncheckDisplayMenus();
-    c.mnuLog->setChecked(true);
-    s.workspaceText = log;
+    WorkspaceModel& workspace = w.workspaceModel();
+    w.markDisplay(WorkspaceModel::Kind::Log);
+    workspace.setText(log);
     c.RichTextBox1->setPlainText(log);
     QCoreApplication::processEvents();
     const double before = residentMegabytes();
@@ -86,15 +85,14 @@ int main(int argc, char** argv) {
     const auto lineCosts = [&](bool open) {
         open ? w.ShowChart() : chart.hide();
         c.RichTextBox1->clear();
-        s.workspaceText.clear();
-        w.UncheckDisplayMenus();
-        c.mnuRealTime->setChecked(true);
+        workspace.clear();
+        w.markDisplay(WorkspaceModel::Kind::RealTime);
         QList<double> costs;
         for (int i = 0; i < 10000; ++i) {
             const QString line =
                 LogLineFormat::reformat(QString::fromLatin1(records[i]), {}).value_or(QString());
             t.restart();
-            WorkspaceLines::append(s, c.RichTextBox1, line + '\n');
+            workspace.append(line + '\n', b.clock.wallNow().toMSecsSinceEpoch());
             if (i >= 9800 || i % 50 == 49) {
                 chart.feed().flush();
                 // The scenes' and the views' updates, then the repaint they ask for.
@@ -114,7 +112,7 @@ int main(int argc, char** argv) {
                 "(target 2 ms)\n",
                 openMs2, closedMs, pointMs, static_cast<long long>(pointCount(chart)));
     c.RichTextBox1->clear();
-    s.workspaceText.clear();
+    workspace.clear();
 
     // A real-time run every second with the chart open.
     s.logInterval = 1;
@@ -144,11 +142,11 @@ int main(int argc, char** argv) {
                  QByteArray::number(i).rightJustified(5, '0') +
                  "   1.413mS  25.0C 01/03/2004 08:00:00\r";
     b.meter->setBaud(baud);
-    const qsizetype start = s.workspaceText.size();
+    const qsizetype start = workspace.text().size();
     t.restart();
     b.meter->sendUnsolicited(burst);
     const double wire = double(burst.size()) * 10.0 / baud;
-    const bool whole = waitFor([&] { return s.workspaceText.size() - start >= burst.size(); },
+    const bool whole = waitFor([&] { return workspace.text().size() - start >= burst.size(); },
                                int(wire * 3000) + 30000);
     const double took = t.nsecsElapsed() / 1e9;
     chart.feed().flush();

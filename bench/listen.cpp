@@ -17,7 +17,6 @@ int main(int argc, char** argv) {
     BenchWindow b;
     if (!b.start(QStringLiteral("plain")))
         return 2;
-    AppState& s = b.window->state();
     b.window->readings().listen().ListenForData();
 
     // Idle: the window's event loop runs, nothing arrives.
@@ -50,22 +49,23 @@ int main(int argc, char** argv) {
     const double burstThread0 = threadCpuSeconds();
     b.meter->sendUnsolicited(burst);
     const double wire = double(burst.size()) * 10.0 / baud;
-    const bool whole = waitFor([&] { return s.workspaceText.size() >= expected.size(); },
-                               int(wire * 3000) + 30000);
+    const bool whole =
+        waitFor([&] { return b.window->workspaceModel().text().size() >= expected.size(); },
+                int(wire * 3000) + 30000);
     const double took = t.nsecsElapsed() / 1e9;
     const double burstCpu = cpuSeconds() - burstCpu0;
     const double burstThread = threadCpuSeconds() - burstThread0;
-    const bool same = s.workspaceText == expected;
+    const bool same = b.window->workspaceModel().text() == expected;
     std::printf("listen, burst of %d lines (%lld bytes) at %d baud: %s in %.2f s "
                 "(wire time %.2f s; processor time %.2f s, of which the program's thread %.2f s), "
                 "%lld lines taken, %s\n",
                 lines, static_cast<long long>(burst.size()), baud,
                 whole ? "arrived" : "DID NOT ARRIVE", took, wire, burstCpu, burstThread,
-                static_cast<long long>(s.workspaceText.count(QLatin1Char('\r'))),
+                static_cast<long long>(b.window->workspaceModel().text().count(QLatin1Char('\r'))),
                 same ? "identical to what was sent" : "DIFFERENT from what was sent");
     b.window->readings().cmdStopCurrentData_Click();
     const long long missing =
-        lines - static_cast<long long>(s.workspaceText.count(QLatin1Char('\r')));
+        lines - static_cast<long long>(b.window->workspaceModel().text().count(QLatin1Char('\r')));
     std::printf("RESULT listen_idle_cpu_pct %.3f %% 1\n", idleShare);
     std::printf("RESULT listen_burst_10000_missing_lines %lld lines 0\n", missing);
     std::printf("RESULT listen_burst_10000_s %.2f s %.2f\n", took, wire * 1.01);

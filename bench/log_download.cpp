@@ -40,7 +40,7 @@ Result download(int records, int baud) {
     b.window->readings().logDownload().DownloadLog();
     r.seconds = t.nsecsElapsed() / 1e9;
     r.threadCpu = threadCpuSeconds() - cpu0;
-    r.lines = int(b.window->state().workspaceText.count(QLatin1Char('\n')));
+    r.lines = int(b.window->workspaceModel().text().count(QLatin1Char('\n')));
     b.meter->waitForReceived("A", records + 1, 2000);
     const QList<double> start = b.meter->commandTimes("?L\r");
     const QList<metersim::ReceivedByte> bytes = b.meter->receivedWithTimes();

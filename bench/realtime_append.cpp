@@ -5,7 +5,6 @@
 
 #include "core/readings/LineLayout.h"
 #include "core/readings/RealTimeLine.h"
-#include "desktop/readings/WorkspaceLines.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,10 +21,10 @@ int main(int argc, char** argv) {
     MainWindow& w = *b.window;
     AppState& s = w.state();
     const MainControls& c = w.controls();
+    WorkspaceModel& workspace = w.workspaceModel();
     c.RichTextBox1->clear();
-    s.workspaceText.clear();
-    w.UncheckDisplayMenus();
-    c.mnuRealTime->setChecked(true);
+    workspace.clear();
+    w.markDisplay(WorkspaceModel::Kind::RealTime);
     s.runActive = true;
     w.show();
 
@@ -40,7 +39,7 @@ int main(int argc, char** argv) {
         context.now = b.clock.wallNow();
         t.start();
         const auto line = RealTimeLine::build(reply, n, context);
-        WorkspaceLines::append(s, c.RichTextBox1, *line + QLatin1Char('\n'));
+        workspace.append(*line + QLatin1Char('\n'), context.now.toMSecsSinceEpoch());
         costMs << t.nsecsElapsed() / 1e6;
         // As between readings: the window paints.
         QCoreApplication::processEvents();
@@ -51,7 +50,7 @@ int main(int argc, char** argv) {
                 "%.3f ms, max %.3f ms; first reading %.3f ms) (target < 2 ms); %d lines, "
                 "peak memory %.1f MB (target < 100 MB)\n",
                 costMs.constLast(), last100[50], last100.constLast(), costMs.constFirst(),
-                int(s.workspaceText.count(QLatin1Char('\n'))), peakMegabytes());
+                int(workspace.text().count(QLatin1Char('\n'))), peakMegabytes());
     std::printf("RESULT realtime_append_10000th_ms %.3f ms 2\n", costMs.constLast());
     std::printf("RESULT realtime_10000_lines_peak_mb %.1f MB 100\n", peakMegabytes());
     return costMs.constLast() < 2.0 ? 0 : 1;

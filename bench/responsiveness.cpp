@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
             b.meter->setLogRecords(metersim::Meter::generateLog(b.meter->profile(), 10000));
         },
         &MainControls::cmdLoggedData,
-        [](BenchWindow& b) { return b.window->state().workspaceText.count('\n') >= 10000; });
+        [](BenchWindow& b) { return b.window->workspaceModel().text().count('\n') >= 10000; });
     // The power-off message gives the "?K" reply the 12-second window; the meter stays busy
     // beyond it, and the busy prompt that follows is answered Cancel.
     failed += !figure(

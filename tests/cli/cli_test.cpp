@@ -133,7 +133,7 @@ private slots:
                        r.out == saved.readAll();
             };
             QVERIFY(same(f.c().cmdLoggedData, "/a.txt", {"log", "--convert=mS"}));
-            QCOMPARE(f.state().workspaceText.count(name == QString("qr32") ? '\r' : '\n'), 30);
+            QCOMPARE(f.text().count(name == QString("qr32") ? '\r' : '\n'), 30);
             QVERIFY(same(f.c().cmdLoggedData, "/a.csv", {"log", "--csv", "--convert=mS"}));
             if (name == QString("plain"))
                 QVERIFY(same(f.c().cmdGLPData, "/g.txt", {"glp"}));

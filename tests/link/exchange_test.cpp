@@ -207,7 +207,7 @@ private slots:
         QCOMPARE(identity(f), "CP6000678903");
 
         f.c().mnuVoltage->trigger();
-        QVERIFY(f.waitUntil([&] { return !f.state().workspaceText.isEmpty(); }));
+        QVERIFY(f.waitUntil([&] { return !f.text().isEmpty(); }));
         f.meter->vanish();
         // A tick while the dialog is up must not bring a second one.
         std::optional<ModalDismisser> dismiss;

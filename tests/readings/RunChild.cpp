@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
 
     qsizetype printed = 0;
     QObject::connect(c.RichTextBox1, &QPlainTextEdit::textChanged, [&] {
-        const QString& text = window.state().workspaceText;
+        const QString& text = window.workspaceModel().text();
         const qsizetype end = qMax(text.lastIndexOf(u'\n'), text.lastIndexOf(u'\r')) + 1;
         if (end <= printed)
             return;

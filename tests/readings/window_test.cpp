@@ -98,7 +98,7 @@ void usable(WindowFixture& f, const ModalDismisser& dismiss) {
     QVERIFY(f.c().cmdStopCurrentData->isHidden() && !f.state().runActive);
     QVERIFY(!f.window->runner().call([](MeterSession& s) { return s.exchange().failed(); }));
     QCOMPARE(f.c().RichTextBox1->toPlainText().remove('\n'),
-             QString(f.state().workspaceText).remove('\n').remove('\r'));
+             QString(f.text()).remove('\n').remove('\r'));
 }
 
 } // namespace
@@ -127,14 +127,14 @@ private slots:
             f.c().cmdLoggedData->click();
 
             const ReadingConversions all{true, true, true};
-            QCOMPARE(f.state().workspaceText, all.apply(table(log, layout)));
+            QCOMPARE(f.text(), all.apply(table(log, layout)));
             const QByteArray sent = layout.qr32 ? "?R\r" : "?L\r" + QByteArray(31, 'A');
             QVERIFY(f.meter->waitForReceived(sent, 1, 1000) && f.meter->received().endsWith(sent));
             QVERIFY(f.c().mnuLog->isChecked() && idle(f));
             QCOMPARE(f.c().lblHeader->text(), QString(f.meter->profile().headerReply()));
             if (layout.percentFormat) {
                 startRun(f, {"5"});
-                QCOMPARE(f.state().workspaceText, QString(log[0]).replace(21, 4, "   1") + '\n');
+                QCOMPARE(f.text(), QString(log[0]).replace(21, 4, "   1") + '\n');
             }
         }
     }
@@ -144,7 +144,7 @@ private slots:
         f.settings.set("mS", "1");
         QVERIFY(up(f, "qr34"));
         const MainControls& c = f.c();
-        const QString& text = f.state().workspaceText;
+        const QString& text = f.text();
         const auto log = newLog(f, 500);
         // Stop as soon as the download shows it: the records that came before it are kept.
         QTimer stop;
@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(f.prompts.texts(),
                  QStringList{"Minimum log interval is 3 second(s) at 1200  baud"});
         QString table = next(1);
-        QCOMPARE(s.workspaceText, table);
+        QCOMPARE(f.text(), table);
         QCOMPARE(c.lblMessage->text(), RealTimeRun::countdownText(5));
         f.clock.advance(c.tmrDisplayInterval->interval() / 1000.0);
         run.tmrDisplayInterval_Timer();
@@ -211,13 +211,13 @@ private slots:
         // Stop ends it (interval saved, no "Z").
         DialogDriver::clickWhenModal("frmCPUOverUse", "Command1");
         fire(f, 6);
-        QCOMPARE(s.workspaceText, table += next(2));
+        QCOMPARE(f.text(), table += next(2));
         QVERIFY(idle(f) && !f.meter->waitForReceived("Z", 1, 50));
         QCOMPARE(f.settings.value("LogInvterval"), "5");
 
         // Continued, numbering on; tmrLong waits while 60 s or more are left.
         startRun(f, {"120"});
-        QCOMPARE(s.workspaceText, table += next(3));
+        QCOMPARE(f.text(), table += next(3));
         for (int i = 0; i < 2; ++i) {
             QVERIFY(c.tmrLong->isActive() && !c.tmrRealTime->isActive());
             f.clock.advance(58);
@@ -230,26 +230,26 @@ private slots:
         f.meter->setBusyCount(1);
         fire(f);
         ++taken;
-        QCOMPARE(s.workspaceText, table += next(4));
+        QCOMPARE(f.text(), table += next(4));
         QCOMPARE(QList<int>({f.meter->count("?D\r"), f.meter->count("?S\r"), s.lineCount}),
                  QList<int>({3, 1, 1}));
         // Reading 10,000 is added, then the limit message ends the run.
         s.lineCount = 9999;
         fire(f);
-        QCOMPARE(s.workspaceText, table += next(5));
+        QCOMPARE(f.text(), table += next(5));
         QVERIFY(idle(f) && f.prompts.saw("Log has reached 10,000 line maximum!"));
 
         // After a log download in between: the save prompt, and a new table from number 1.
         c.cmdLoggedData->click();
         QVERIFY(f.prompts.saw("Data will be lost!  Would you like to save now?"));
         startRun(f, {"5"});
-        QCOMPARE(s.workspaceText, table = next(1));
+        QCOMPARE(f.text(), table = next(1));
         // "EXIT": the run ends, the port closes and the meter must be detected again.
         f.meter->queueReplies("?D", {"EXIT\r"});
         fire(f);
         QVERIFY(!f.serial.isOpen() && s.modelCode.isEmpty() && c.mnuDetectMeter->isEnabled());
         QVERIFY(!c.cmdCurrentData->isEnabled() && c.cmdStopCurrentData->isHidden());
-        QCOMPARE(s.workspaceText, table);
+        QCOMPARE(f.text(), table);
     }
 
     // A percent meter without a log: each line begins with the computer's date and time of the
@@ -261,7 +261,7 @@ private slots:
         f.clock.setWallShift(f.clock.wallNow().secsTo(midnight) - 3);
         startRun(f, {"9"});
         fire(f);
-        const QString& text = f.state().workspaceText;
+        const QString& text = f.text();
         QVERIFY(text.startsWith("31/12/2029 23:59:5") && text.contains("\n01/01/2030 00:00:0"));
         ModalDismisser dismiss;
         f.meter->vanish();
@@ -330,7 +330,7 @@ private slots:
         WindowFixture f;
         QVERIFY(up(f, "plain"));
         const MainControls& c = f.c();
-        const QString& text = f.state().workspaceText;
+        const QString& text = f.text();
         auto holds = [&](const QString& t) { return f.waitUntil([&] { return text == t; }); };
         c.cmdListen->click();
         // A line appears when its CR arrives, not before.
@@ -378,7 +378,7 @@ private slots:
         });
         ModalDismisser dismiss;
         f.c().cmdListen->click();
-        const QString& text = f.state().workspaceText;
+        const QString& text = f.text();
         QVERIFY(f.waitUntil([&] { return text.count('\r') >= 5; }));
         meter.request_stop();
         meter.join();
@@ -398,7 +398,7 @@ private slots:
         f.meter->vanishAfterSending(7);
         ModalDismisser dismiss;
         f.c().cmdLoggedData->click();
-        QCOMPARE(f.state().workspaceText, table(log.mid(0, 7)));
+        QCOMPARE(f.text(), table(log.mid(0, 7)));
         usable(f, dismiss);
     }
 
@@ -411,7 +411,7 @@ private slots:
         f.meter->setBaud(19200);
         f.meter->setBusyCount(10);
         f.c().cmdLoggedData->click();
-        QCOMPARE(f.state().workspaceText, table(log));
+        QCOMPARE(f.text(), table(log));
         QVERIFY(f.prompts.shown.isEmpty());
 
         f.meter->setBaud(0);
@@ -419,7 +419,7 @@ private slots:
         f.meter->setLogRecords(log);
         ModalDismisser dismiss;
         f.c().cmdLoggedData->click();
-        QCOMPARE(f.state().workspaceText, table(log.mid(0, 5)));
+        QCOMPARE(f.text(), table(log.mid(0, 5)));
         usable(f, dismiss);
     }
 
@@ -461,8 +461,8 @@ private slots:
             QVERIFY2(f.prompts.texts().value(0).endsWith(
                          " lines, " + kind + ") were not saved. Restore them into the workspace?"),
                      qPrintable(kind + ": " + f.prompts.texts().join('|')));
-            QVERIFY2(QString(f.state().workspaceText).remove('\r').startsWith(shown),
-                     qPrintable(f.state().workspaceText + "|" + shown));
+            QVERIFY2(QString(f.text()).remove('\r').startsWith(shown),
+                     qPrintable(f.text() + "|" + shown));
             QVERIFY((kind == "listen" ? f.c().mnuListen : f.c().mnuRealTime)->isChecked());
             dialogs.answerSave(f.settings.folder() + "/kept.txt");
             f.c().cmdSaveFile->click();
@@ -508,10 +508,10 @@ private slots:
         QTest::qWait(10);
         c.cmdStopCurrentData->click();
         QCOMPARE(f.prompts.texts().filter("not being kept safe").size(), 1);
-        QCOMPARE(f.state().workspaceText.count('\n'), 3);
+        QCOMPARE(f.text().count('\n'), 3);
         dialogs.answerSave(f.settings.folder() + "/saved.txt");
         c.cmdSaveFile->click();
-        QVERIFY(f.state().workspaceSaved);
+        QVERIFY(f.workspace().saved());
     }
 };
 

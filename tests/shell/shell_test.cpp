@@ -251,31 +251,32 @@ private slots:
         const QString lost = "Data will be lost!  Would you like to save now?";
         // Display kind, mode, saved, empty, asks.
         // clang-format off
+        using Kind = WorkspaceModel::Kind;
         const struct {
-            QString mark, mode;
+            Kind mark;
+            QString mode;
             bool saved, empty, asks;
         } rows[] = {
-            {"RealTime", "", 0, 0, 1}, {"Listen", "", 0, 0, 1}, {"Log", "", 0, 0, 0},
-            {"RealTime", "", 1, 0, 0}, {"RealTime", "", 0, 1, 0}, {"RealTime", "RealTime", 0, 0, 0},
-            {"RealTime", "Listen", 0, 0, 1}, {"Listen", "Listen", 0, 0, 0}, {"Listen", "RealTime", 0, 0, 1}};
+            {Kind::RealTime, "", 0, 0, 1}, {Kind::Listen, "", 0, 0, 1}, {Kind::Log, "", 0, 0, 0},
+            {Kind::RealTime, "", 1, 0, 0}, {Kind::RealTime, "", 0, 1, 0}, {Kind::RealTime, "RealTime", 0, 0, 0},
+            {Kind::RealTime, "Listen", 0, 0, 1}, {Kind::Listen, "Listen", 0, 0, 0}, {Kind::Listen, "RealTime", 0, 0, 1}};
         // clang-format on
         for (const auto& row : rows) {
-            w.UncheckDisplayMenus();
-            w.findChild<QAction*>("mnu" + row.mark)->setChecked(true);
+            w.markDisplay(row.mark);
             c.RichTextBox1->setPlainText(row.empty ? "" : "10:15:00 7.00 pH");
-            f.state().workspaceSaved = row.saved;
+            w.workspaceModel().setSaved(row.saved);
             c.lblHeader->setText("Time pH");
             f.prompts.clear();
             w.PromptSaveAndClear(row.mode);
             QCOMPARE(f.prompts.saw(lost), row.asks);
             QCOMPARE(c.RichTextBox1->toPlainText().isEmpty(), row.asks || row.empty);
             QCOMPARE(c.lblHeader->text().isEmpty(), row.asks);
-            QCOMPARE(f.state().workspaceSaved, row.asks || row.saved);
+            QCOMPARE(w.workspaceModel().saved(), row.asks || row.saved);
         }
         // Closing the window asks as exit does.
         w.show();
         c.RichTextBox1->setPlainText("reading");
-        f.state().workspaceSaved = false;
+        w.workspaceModel().setSaved(false);
         w.close();
         QVERIFY(f.exited && f.prompts.saw(lost));
     }

@@ -29,6 +29,9 @@ public:
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
     AppState& state() { return window->state(); }
+    WorkspaceModel& workspace() { return window->workspaceModel(); }
+    // The workspace's text (a reference that follows it).
+    const QString& text() { return window->workspaceModel().text(); }
     const MainControls& c() { return window->controls(); }
 
     TestSettings settings;

@@ -5,14 +5,56 @@
 #include "core/text/DelimitedFieldReader.h"
 #include "core/text/FindText.h"
 #include "core/text/SaveNames.h"
+#include "core/workspace/WorkspaceModel.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 using Row = std::pair<const char*, const char*>;
 
 class RulesTest : public QObject {
     Q_OBJECT
 private slots:
+    // The workspace's lines are the lines the text view shows, whatever mix of LF, CR LF and
+    // lone CR the meter sends and however its bytes are cut into appends; each line arrived with
+    // the append it began in. A replaced text keeps the arrival times of the lines still there,
+    // an emptied one none.
+    void workspaceLines() {
+        QRandomGenerator random(11);
+        const char* const pieces[] = {"7.00 pH", "1*413mS", "\r", "\n", "\r\n", " "};
+        for (int round = 0; round < 50; ++round) {
+            WorkspaceModel model;
+            QList<qint64> began; // the arrival of each line, by the append it began in
+            for (int append = 0; append < 12; ++append) {
+                QString text;
+                for (int n = random.bounded(1, 6); n > 0; --n)
+                    text += pieces[random.bounded(6)];
+                const int first = model.lineCount() - 1; // appends begin in the last line
+                model.append(text, append);
+                while (began.size() > first)
+                    began.removeLast();
+                while (began.size() < model.lineCount())
+                    began << append;
+            }
+            // The view's own document, as the workspace control fills it.
+            QTextDocument view;
+            view.setPlainText(model.text());
+            const QTextDocument* doc = &view;
+            QCOMPARE(model.lineCount(), doc->blockCount());
+            for (int i = 0; i < model.lineCount(); ++i) {
+                QCOMPARE(model.line(i), doc->findBlockByNumber(i).text());
+                QCOMPARE(model.arrivalOf(i), std::optional<qint64>(began[i]));
+            }
+            model.setText(model.text().toUpper());
+            QCOMPARE(model.arrivalOf(model.lineCount() - 1), std::optional<qint64>(began.last()));
+            model.clear();
+            model.append("restored\n");
+            QCOMPARE(model.arrivalOf(0), std::nullopt);
+        }
+    }
+
     void commaDelimited() {
         // clang-format off
         const Row rows[] = {

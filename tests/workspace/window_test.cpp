@@ -35,16 +35,26 @@ class WindowTest : public QObject {
         QFile file(at(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : "<none>";
     }
+    // The display kind that a Display item's check mark stands for.
+    WorkspaceModel::Kind kindOf(QAction* mark) {
+        using Kind = WorkspaceModel::Kind;
+        const std::pair<QAction*, Kind> kinds[] = {
+            {c().mnuRealTime, Kind::RealTime}, {c().mnuLog, Kind::Log},
+            {c().mnuGLP, Kind::Glp},           {c().mnuVoltage, Kind::Voltage},
+            {c().mnuMaxMin, Kind::MaxMin},     {c().mnuListen, Kind::Listen}};
+        for (const auto& [item, kind] : kinds)
+            if (item == mark)
+                return kind;
+        return Kind::None;
+    }
     // The workspace as a filling operation leaves it.
     void fill(const QString& text, QAction* mark, const QString& header = {}) {
-        w->UncheckDisplayMenus();
-        if (mark)
-            mark->setChecked(true);
+        w->markDisplay(kindOf(mark));
         s().headerText = header;
         c().lblHeader->setText(header);
-        s().workspaceText = text;
+        w->workspaceModel().setText(text);
         edit->setPlainText(text);
-        s().workspaceSaved = false;
+        w->workspaceModel().setSaved(false);
     }
     // Saves through the Save button under that name; returns what the file then holds.
     QByteArray save(const QString& name, int filter = 0) {
@@ -91,11 +101,11 @@ private slots:
         QVERIFY(!c().mnuSelectAll->isEnabled());
 
         c().mnuClear->trigger();
-        QVERIFY(s().workspaceText.isEmpty() && c().lblHeader->text().isEmpty());
+        QVERIFY(w->workspaceModel().text().isEmpty() && c().lblHeader->text().isEmpty());
         QVERIFY(!c().mnuLog->isChecked());
         followText(false);
         c().mnuUndoClear->trigger();
-        QCOMPARE(edit->toPlainText() + s().workspaceText + c().lblHeader->text(),
+        QCOMPARE(edit->toPlainText() + w->workspaceModel().text() + c().lblHeader->text(),
                  "abc\ndef\nabc\ndef\nHead");
         // Any change of the text ends the chance to undo.
         QVERIFY(!c().mnuUndoClear->isEnabled());
@@ -200,11 +210,11 @@ private slots:
             fill(texts[i], c().mnuLog);
             s().headerText = "Head";
             save(name);
-            QVERIFY(s().workspaceSaved);
+            QVERIFY(w->workspaceModel().saved());
             QCOMPARE(bytesOf(name + ".txt"), bytes[i]);
             c().lblHeader->setText("Head");
             open(name + ".txt");
-            QCOMPARE(edit->toPlainText() + s().workspaceText + c().lblHeader->text(),
+            QCOMPARE(edit->toPlainText() + w->workspaceModel().text() + c().lblHeader->text(),
                      (texts[i] + "\n").repeated(2));
             QVERIFY(!c().mnuLog->isChecked());
         }
@@ -262,7 +272,7 @@ private slots:
         QCOMPARE(shown().size(), 3);
         for (const auto& message : shown())
             QVERIFY(message.icon == Prompts::Icon::Exclamation && !message.text.isEmpty());
-        QVERIFY(!s().workspaceSaved);
+        QVERIFY(!w->workspaceModel().saved());
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files), {"log.txt"});
         QCOMPARE(save("big.txt"), kLog.repeated(2000).toLatin1());
     }
@@ -279,7 +289,7 @@ private slots:
         QCOMPARE(shown().size(), 2);
         QCOMPARE(shown()[0].icon, Prompts::Icon::Information);
         QCOMPARE(shown()[1].text, "        File not found!        ");
-        QCOMPARE(edit->toPlainText() + s().workspaceText + c().lblHeader->text(),
+        QCOMPARE(edit->toPlainText() + w->workspaceModel().text() + c().lblHeader->text(),
                  kLog + kLog + "Head");
         QVERIFY(c().mnuLog->isChecked() && c().cmdSaveFile->isEnabled());
     }

@@ -39,11 +39,7 @@ struct AppState {
     int readingNumber = 0;
     bool runActive = false;
 
-    // Workspace.
-    QString workspaceText;
-    bool workspaceSaved = false;
-    QString undoText;
-    QString undoHeader;
+    // Workspace (its text, kind and saved flag are the WorkspaceModel's).
     int findTextLength = 0;
     qint32 findStart = 0;
 

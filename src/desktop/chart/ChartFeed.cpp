@@ -2,19 +2,15 @@
 
 #include "core/readings/ReadingValues.h"
 #include "core/settings/Clock.h"
-#include "desktop/chart/ArrivalTimes.h"
 #include "desktop/shell/MainWindow.h"
-
-#include <QAction>
-#include <QPlainTextEdit>
-#include <QTextBlock>
 
 ChartFeed::ChartFeed(MainWindow& window, QObject* parent) : QObject(parent), w_(window) {
     tick_.setSingleShot(true);
     tick_.setInterval(kTickMs);
     connect(&tick_, &QTimer::timeout, this, &ChartFeed::flush);
-    connect(w_.controls().RichTextBox1->document(), &QTextDocument::contentsChange, this,
-            &ChartFeed::changed);
+    WorkspaceModel& workspace = w_.workspaceModel();
+    connect(&workspace, &WorkspaceModel::appended, this, [this] { changed(false); });
+    connect(&workspace, &WorkspaceModel::reset, this, [this] { changed(true); });
 }
 
 void ChartFeed::setActive(bool active) {
@@ -27,8 +23,8 @@ void ChartFeed::setActive(bool active) {
     flush();
 }
 
-void ChartFeed::changed(int position, int removed, int) {
-    if (removed > 0 || position < readEnd_)
+void ChartFeed::changed(bool whole) {
+    if (whole)
         whole_ = true;
     if (active_ && !tick_.isActive())
         tick_.start();
@@ -42,52 +38,43 @@ void ChartFeed::flush() {
     whole_ = false;
     if (whole) {
         nextLine_ = 0;
-        readEnd_ = 0;
         emit restarted();
     }
     readLines(whole);
 }
 
 void ChartFeed::readLines(bool whole) {
-    const MainControls& c = w_.controls();
-    const QTextDocument* doc = c.RichTextBox1->document();
-    const ArrivalTimes* arrivals = ArrivalTimes::of(c.RichTextBox1);
+    using Kind = WorkspaceModel::Kind;
+    const WorkspaceModel& workspace = w_.workspaceModel();
     // Arrival times belong to the lines of a real-time or listen run only.
-    const bool live = arrivals && (c.mnuRealTime->isChecked() || c.mnuListen->isChecked());
+    const bool live = workspace.kind() == Kind::RealTime || workspace.kind() == Kind::Listen;
     const QString header = w_.state().headerText;
     const QDate today = w_.clock().wallNow().date();
 
     QList<ChartPoint> points;
-    QTextBlock block = doc->findBlockByNumber(nextLine_);
     // The last line may still be growing; it is read only when the whole text is and it holds
     // something (after a line break it is empty, and the next append begins there).
-    const auto settled = [whole](const QTextBlock& b) {
-        return b.next().isValid() || (whole && !b.text().isEmpty());
-    };
-    for (; block.isValid() && settled(block); block = block.next()) {
-        const QString text = block.text();
+    const int count = workspace.lineCount();
+    int line = nextLine_;
+    for (; line < count; ++line) {
+        const QString text = workspace.line(line);
+        if (line == count - 1 && !(whole && !text.isEmpty()))
+            break;
         if (text.isEmpty())
             continue;
-        const ReadingLine line = ReadingValues::parse(text, header, today);
-        if (line.values.isEmpty())
+        const ReadingLine reading = ReadingValues::parse(text, header, today);
+        if (reading.values.isEmpty())
             continue;
-        std::optional<qint64> ms = live ? arrivals->arrivalOf(block.blockNumber()) : std::nullopt;
-        if (!ms && line.time)
-            ms = line.time->toMSecsSinceEpoch();
+        std::optional<qint64> ms = live ? workspace.arrivalOf(line) : std::nullopt;
+        if (!ms && reading.time)
+            ms = reading.time->toMSecsSinceEpoch();
         if (!ms)
             continue;
-        for (const ReadingValue& v : line.values)
+        for (const ReadingValue& v : reading.values)
             points.append({v.unit, *ms, v.value});
     }
-    const int read = (block.isValid() ? block.blockNumber() : doc->blockCount()) - nextLine_;
-    tick_.setInterval(!whole && read > kBurstLines ? kBurstTickMs : kTickMs);
-    if (block.isValid()) {
-        nextLine_ = block.blockNumber();
-        readEnd_ = block.position();
-    } else {
-        nextLine_ = doc->blockCount();
-        readEnd_ = doc->characterCount(); // past the end: any change reads everything again
-    }
+    tick_.setInterval(!whole && line - nextLine_ > kBurstLines ? kBurstTickMs : kTickMs);
+    nextLine_ = line;
     if (!points.isEmpty() || whole)
         emit pointsAdded(points);
 }

@@ -40,7 +40,8 @@ signals:
     void pointsAdded(const QList<ChartPoint>& points); // in line order
 
 private:
-    void changed(int position, int removed, int added);
+    // whole: the text was replaced, not added to.
+    void changed(bool whole);
     void readLines(bool whole);
 
     MainWindow& w_;
@@ -48,5 +49,4 @@ private:
     bool active_ = false;
     bool whole_ = true; // the next pass reads the whole workspace
     int nextLine_ = 0;  // first line not read yet
-    int readEnd_ = 0;   // position where the unread text begins
 };

@@ -152,7 +152,7 @@ void ControlCommands::mnuVoltage_Click() {
     w_.PromptSaveAndClear(QString());
     c.lblHeader->clear();
     w_.UncheckDisplayMenus();
-    c.mnuVoltage->setChecked(true);
+    w_.markDisplay(WorkspaceModel::Kind::Voltage);
     w_.repaint();
     w_.runner().call([](MeterSession& s) { s.drain(); });
     // The first reading follows at once, the next ones every two seconds.
@@ -177,10 +177,12 @@ void ControlCommands::tmrDisplayVoltage_Timer() {
         c.tmrDisplayVoltage->stop();
         return;
     }
-    s_.workspaceText = MeterControl::voltageLine(result.reply);
+    const QString line = MeterControl::voltageLine(result.reply);
     // An unchanged voltage leaves the workspace alone, so it does not flicker every 2 s.
-    if (c.RichTextBox1->toPlainText() != asShown(s_.workspaceText))
-        c.RichTextBox1->setPlainText(s_.workspaceText);
+    if (line != w_.workspaceModel().text())
+        w_.workspaceModel().setText(line);
+    if (c.RichTextBox1->toPlainText() != asShown(line))
+        c.RichTextBox1->setPlainText(line);
 }
 
 void ControlCommands::voltageLinkFailed() {

@@ -52,11 +52,12 @@ void Exchange::linkReset() {
     w_.setEnabled(true);
     w_.repaint();
 
-    if (c.mnuRealTime->isChecked()) {
+    if (w_.workspaceModel().kind() == WorkspaceModel::Kind::RealTime) {
         // The real-time table stays whole in the workspace; only the view is brought up to date
         // and the newest line put in view.
-        if (c.RichTextBox1->toPlainText() != s.workspaceText)
-            c.RichTextBox1->setPlainText(s.workspaceText);
+        const QString& text = w_.workspaceModel().text();
+        if (c.RichTextBox1->toPlainText() != text)
+            c.RichTextBox1->setPlainText(text);
         c.RichTextBox1->moveCursor(QTextCursor::End);
     }
 }

@@ -3,7 +3,6 @@
 #include "core/Prompts.h"
 #include "core/journal/JournalFolder.h"
 #include "core/settings/Clock.h"
-#include "desktop/readings/WorkspaceLines.h"
 #include "desktop/shell/MainWindow.h"
 #include "desktop/workspace/WorkspaceCommands.h"
 
@@ -129,13 +128,14 @@ void JournalKeeper::restore(const JournalFolder::Entry& entry) {
     const MainControls& c = w_.controls();
     const bool realTime = entry.kind == QLatin1String("real-time");
     w_.UncheckDisplayMenus();
-    (realTime ? c.mnuRealTime : c.mnuListen)->setChecked(true);
+    w_.markDisplay(realTime ? WorkspaceModel::Kind::RealTime : WorkspaceModel::Kind::Listen);
     if (realTime) {
         s.readingNumber += entry.lines;
         if (!entry.header.isEmpty())
             c.lblHeader->setText(entry.header);
     }
-    WorkspaceLines::append(s, c.RichTextBox1, entry.text);
-    s.workspaceSaved = false;
+    // Put back, not received: these lines have no arrival time of their own.
+    w_.workspaceModel().append(entry.text);
+    w_.workspaceModel().setSaved(false);
     w_.workspace().ApplyDataConversions();
 }

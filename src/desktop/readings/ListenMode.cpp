@@ -1,9 +1,9 @@
 #include "desktop/readings/ListenMode.h"
 
+#include "core/settings/Clock.h"
 #include "desktop/link/Exchange.h"
 #include "desktop/link/SessionRunner.h"
 #include "desktop/readings/JournalKeeper.h"
-#include "desktop/readings/WorkspaceLines.h"
 #include "desktop/shell/MainWindow.h"
 #include "desktop/workspace/WorkspaceCommands.h"
 
@@ -30,20 +30,21 @@ void ListenMode::ListenForData() {
     const MainControls& c = w_.controls();
     w_.StopVoltageDisplay();
     w_.PromptSaveAndClear(QStringLiteral("Listen"));
-    const bool continueListening = c.mnuListen->isChecked();
+    WorkspaceModel& workspace = w_.workspaceModel();
+    const bool continueListening = workspace.kind() == WorkspaceModel::Kind::Listen;
     w_.UncheckDisplayMenus();
     MainWindow::setLeftTwips(c.cmdStopCurrentData, kStopLeftWhileListening);
     w_.DisableCommandsForRun(CommandStates::Run::Listen);
     if (!continueListening) {
         c.RichTextBox1->clear();
-        s_.workspaceText.clear();
+        workspace.clear();
     }
-    c.mnuListen->setChecked(true);
+    w_.markDisplay(WorkspaceModel::Kind::Listen);
     w_.setMessage(QStringLiteral("Listening  for  data  on  ") + s_.portName +
                   QStringLiteral("  at  ") + QString::number(s_.baudRate) +
                   QStringLiteral("  baud ..."));
     s_.runActive = true;
-    s_.workspaceSaved = false;
+    workspace.setSaved(false);
 
     // Listening (and its journal) is on before the session starts, so no line it takes is
     // missed.
@@ -56,11 +57,8 @@ void ListenMode::ListenForData() {
 void ListenMode::onLines(const QStringList& lines) {
     if (!listening_ || lines.isEmpty())
         return;
-    const QString batch = lines.join(QString());
     s_.dataLine = lines.last();
-    // Journalled first: whatever the window shows is on its way to the disk already.
-    w_.journal().lineAdded(batch);
-    WorkspaceLines::append(s_, w_.controls().RichTextBox1, batch);
+    w_.workspaceModel().append(lines.join(QString()), w_.clock().wallNow().toMSecsSinceEpoch());
 }
 
 void ListenMode::stopListening() {
@@ -72,7 +70,7 @@ void ListenMode::stopListening() {
 void ListenMode::afterStop() {
     const MainControls& c = w_.controls();
     if (c.RichTextBox1->document()->isEmpty())
-        c.mnuListen->setChecked(false);
+        w_.markDisplay(WorkspaceModel::Kind::None);
     w_.setMessage(QString());
 }
 
@@ -80,7 +78,7 @@ void ListenMode::fail() {
     const MainControls& c = w_.controls();
     stopListening();
     s_.runActive = false;
-    c.mnuListen->setChecked(false);
+    w_.markDisplay(WorkspaceModel::Kind::None);
     // What arrived stays in the workspace; the commands come back before the link dialog
     // resets the window, so Listen is shown again.
     MainWindow::setLeftTwips(c.cmdStopCurrentData, kStopLeft);

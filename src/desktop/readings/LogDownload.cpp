@@ -54,7 +54,7 @@ void LogDownload::DownloadLog() {
     MeterSession::LogResult result = w_.runner().call(
         [](MeterSession& s) { return s.downloadLog(); }, SessionRunner::Input::Allowed);
     running_ = false;
-    s_.workspaceText = std::move(result.text);
+    w_.workspaceModel().setText(result.text);
     if (result.end == LogTransfer::End::LinkFailed) {
         failLink();
         return;
@@ -77,12 +77,12 @@ void LogDownload::enterDownloadState() {
     w_.UncheckDisplayMenus();
     MainWindow::setLeftTwips(c.cmdStopCurrentData, kStopLeftDuringDownload);
     w_.setMessage(QStringLiteral("Retrieving  logged  data ..."));
-    c.mnuLog->setChecked(true);
+    w_.markDisplay(WorkspaceModel::Kind::Log);
     c.ProgressBar1->setValue(0);
     c.ProgressBar1->show();
     c.RichTextBox1->clear();
     w_.DisableCommandsForRun(CommandStates::Run::Log);
-    s_.workspaceText.clear();
+    w_.workspaceModel().clear();
 }
 
 void LogDownload::progress(long long count, long long total) {

@@ -78,7 +78,8 @@ void ReadingCommands::cmdStopCurrentData_Click() {
     const bool listening = listen_->isListening();
     listen_->stopListening();
     bool zWritten = true;
-    if (c.mnuLog->isChecked() || c.mnuListen->isChecked())
+    const WorkspaceModel::Kind kind = w_.workspaceModel().kind();
+    if (kind == WorkspaceModel::Kind::Log || kind == WorkspaceModel::Kind::Listen)
         zWritten = w_.runner().call([](MeterSession& s) {
             const bool written = s.sendStop();
             s.setState(MeterSession::State::Ready);
@@ -92,7 +93,7 @@ void ReadingCommands::finishStop(bool zWritten, bool wasListening) {
     MainWindow::setLeftTwips(c.cmdStopCurrentData, 3390);
     w_.EnableCommandsAfterRun();
     w_.workspace().ApplyDataConversions();
-    if (c.mnuRealTime->isChecked())
+    if (w_.workspaceModel().kind() == WorkspaceModel::Kind::RealTime)
         Settings::SaveSettings(s_, w_.prompts());
     if (wasListening)
         listen_->afterStop();

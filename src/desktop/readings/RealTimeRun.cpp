@@ -11,7 +11,6 @@
 #include "desktop/readings/JournalKeeper.h"
 #include "desktop/readings/ReadingCommands.h"
 #include "desktop/readings/RealTimeIntervalDialog.h"
-#include "desktop/readings/WorkspaceLines.h"
 #include "desktop/shell/MainWindow.h"
 #include "desktop/workspace/WorkspaceCommands.h"
 
@@ -71,9 +70,11 @@ void RealTimeRun::StartRealTimeRun() {
 bool RealTimeRun::beginRun() {
     const MainControls& c = w_.controls();
     // The view always mirrors workspaceText, so a continued table goes on from workspaceText.
-    const bool continueTable = c.mnuRealTime->isChecked() && !c.RichTextBox1->document()->isEmpty();
+    WorkspaceModel& workspace = w_.workspaceModel();
+    const bool continueTable = workspace.kind() == WorkspaceModel::Kind::RealTime &&
+                               !c.RichTextBox1->document()->isEmpty();
     if (!continueTable) {
-        s_.workspaceText.clear();
+        workspace.clear();
         c.RichTextBox1->clear();
         s_.readingNumber = 0;
     }
@@ -85,11 +86,11 @@ bool RealTimeRun::beginRun() {
     }
     MainWindow::setLeftTwips(c.cmdStopCurrentData, kStopLeft);
     w_.DisableCommandsForRun(CommandStates::Run::RealTime);
-    s_.workspaceSaved = false;
+    workspace.setSaved(false);
     if (s_.logInterval < 3)
         w_.setMessage(QStringLiteral("Data logging in progress ..."));
     w_.UncheckDisplayMenus();
-    c.mnuRealTime->setChecked(true);
+    w_.markDisplay(WorkspaceModel::Kind::RealTime);
     c.lblHeader->setText(s_.headerText);
     s_.lineCount = 0;
     s_.runStartTime = runClock();
@@ -143,9 +144,7 @@ void RealTimeRun::acceptReading(const QString& reply) {
     ++s_.lineCount;
     s_.readingNumber = number;
     s_.dataLine = *line;
-    // Journalled first: whatever the window shows is on its way to the disk already.
-    w_.journal().lineAdded(*line + QLatin1Char('\n'));
-    WorkspaceLines::append(s_, c.RichTextBox1, *line + QLatin1Char('\n'));
+    w_.workspaceModel().append(*line + QLatin1Char('\n'), context.now.toMSecsSinceEpoch());
 
     // At the limit nothing is scheduled: no reading may start while the message is up.
     if (s_.lineCount >= kLineLimit) {

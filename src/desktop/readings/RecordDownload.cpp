@@ -42,7 +42,7 @@ void RecordDownload::download(Kind kind) {
     if (glp) {
         c.RichTextBox1->clear();
         c.RichTextBox1->repaint();
-        s_.workspaceText.clear();
+        w_.workspaceModel().clear();
         w_.setMessage(QStringLiteral("Retrieving  GLP  information ..."));
     } else {
         c.lblMessage->setText(QStringLiteral("Retrieving  Max/Min  data ..."));
@@ -56,7 +56,7 @@ void RecordDownload::download(Kind kind) {
             .records;
     switch (result.end) {
     case RecordTransfer::End::Complete:
-        s_.workspaceText = result.text;
+        w_.workspaceModel().setText(result.text);
         showBlock(kind);
         return;
     case RecordTransfer::End::ReplyFailed:
@@ -66,7 +66,7 @@ void RecordDownload::download(Kind kind) {
     case RecordTransfer::End::LinkFailed:
         // The lines that came before the link failed are shown and can be saved.
         if (!result.text.isEmpty()) {
-            s_.workspaceText = result.text;
+            w_.workspaceModel().setText(result.text);
             showBlock(kind);
         }
         showLinkError(kind);
@@ -78,13 +78,13 @@ void RecordDownload::showBlock(Kind kind) {
     const MainControls& c = w_.controls();
     if (kind == Kind::Glp) {
         w_.UncheckDisplayMenus();
-        if (c.RichTextBox1->toPlainText() != s_.workspaceText)
-            c.RichTextBox1->setPlainText(s_.workspaceText);
-        c.mnuGLP->setChecked(true);
+        if (c.RichTextBox1->toPlainText() != w_.workspaceModel().text())
+            c.RichTextBox1->setPlainText(w_.workspaceModel().text());
+        w_.markDisplay(WorkspaceModel::Kind::Glp);
     } else {
-        c.RichTextBox1->setPlainText(s_.workspaceText);
+        c.RichTextBox1->setPlainText(w_.workspaceModel().text());
         w_.UncheckDisplayMenus();
-        c.mnuMaxMin->setChecked(true);
+        w_.markDisplay(WorkspaceModel::Kind::MaxMin);
     }
     w_.setMessage(QString());
 }

@@ -4,7 +4,6 @@
 #include "core/link/SerialLine.h"
 #include "core/settings/Settings.h"
 #include "core/settings/Version.h"
-#include "desktop/chart/ArrivalTimes.h"
 #include "desktop/chart/ChartWindow.h"
 #include "desktop/help/HelpCommands.h"
 #include "desktop/instrument/InstrumentCommands.h"
@@ -40,6 +39,16 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     connect(&session, &MeterSession::identityChanged, this, &MainWindow::applyIdentity);
     connect(&session, &MeterSession::progressEnded, this, [this] { exchange_->endProgress(); });
     connect(&session, &MeterSession::linkWasReset, this, [this] { exchange_->linkReset(); });
+    connect(&workspaceModel_, &WorkspaceModel::kindChanged, this,
+            [this](WorkspaceModel::Kind kind) {
+                using Kind = WorkspaceModel::Kind;
+                const std::pair<QAction*, Kind> marks[] = {
+                    {c_.mnuRealTime, Kind::RealTime}, {c_.mnuLog, Kind::Log},
+                    {c_.mnuGLP, Kind::Glp},           {c_.mnuVoltage, Kind::Voltage},
+                    {c_.mnuMaxMin, Kind::MaxMin},     {c_.mnuListen, Kind::Listen}};
+                for (const auto& [item, itsKind] : marks)
+                    item->setChecked(itsKind == kind);
+            });
     connect(runner_.get(), &SessionRunner::idle, this, [this] {
         if (exitPending_)
             ExitProgram();
@@ -51,7 +60,10 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     help_ = std::make_unique<HelpCommands>(*this);
     journal_ = std::make_unique<JournalKeeper>(*this);
     connect(c_.mnuExit, &QAction::triggered, this, &MainWindow::ExitProgram);
-    new ArrivalTimes(clock(), c_.RichTextBox1);
+    // Lines appended to the workspace go to the journal first, then to the view: whatever the
+    // window shows is on its way to the disk already.
+    connect(&workspaceModel_, &WorkspaceModel::appended, journal_.get(), &JournalKeeper::lineAdded);
+    connect(&workspaceModel_, &WorkspaceModel::appended, this, &MainWindow::showAppended);
     connect(c_.cmdChart, &QPushButton::clicked, this, &MainWindow::ShowChart);
     // Not a menu item: every menu is disabled while a run goes on.
     auto* chartKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+T")), this);
@@ -225,15 +237,15 @@ void MainWindow::StopVoltageDisplay() {
     if (!c_.tmrDisplayVoltage->isActive())
         return;
     c_.tmrDisplayVoltage->stop();
-    state_.workspaceText.clear();
+    workspaceModel_.clear();
     c_.RichTextBox1->clear();
 }
 
 bool MainWindow::NeedsSavePrompt(const QString& mode) const {
-    if (c_.RichTextBox1->document()->isEmpty() || state_.workspaceSaved)
+    if (c_.RichTextBox1->document()->isEmpty() || workspaceModel_.saved())
         return false;
-    const bool listen = c_.mnuListen->isChecked();
-    const bool realTime = c_.mnuRealTime->isChecked();
+    const bool listen = workspaceModel_.kind() == WorkspaceModel::Kind::Listen;
+    const bool realTime = workspaceModel_.kind() == WorkspaceModel::Kind::RealTime;
     if (!listen && !realTime)
         return false;
     if (mode == QLatin1String("Listen") && listen)
@@ -260,14 +272,29 @@ void MainWindow::PromptSaveAndClear(const QString& mode) {
         if (workspace().SaveWorkspace())
             break;
     }
-    state_.workspaceSaved = true;
+    workspaceModel_.setSaved(true);
     c_.RichTextBox1->clear();
 }
 
 void MainWindow::UncheckDisplayMenus() {
-    for (QAction* a :
-         {c_.mnuGLP, c_.mnuLog, c_.mnuRealTime, c_.mnuMaxMin, c_.mnuVoltage, c_.mnuListen})
-        a->setChecked(false);
+    workspaceModel_.setKind(WorkspaceModel::Kind::None);
+}
+
+void MainWindow::showAppended(const QString& text) {
+    // The view turns CR LF into one line break and a lone CR into one as well. A meter's LF that
+    // arrives at the front of the next line joins the CR that ended the previous one. Only the
+    // new text goes in, so the ten-thousandth line costs no more than the first.
+    const QString& all = workspaceModel_.text();
+    const qsizetype before = all.size() - text.size() - 1;
+    const bool joinsBreak = text.startsWith(u'\n') && before >= 0 && all[before] == u'\r';
+    QTextCursor cursor(c_.RichTextBox1->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(joinsBreak ? text.mid(1) : text);
+    c_.RichTextBox1->moveCursor(QTextCursor::End);
+}
+
+void MainWindow::markDisplay(WorkspaceModel::Kind kind) {
+    workspaceModel_.setKind(kind);
 }
 
 void MainWindow::DisableCommandsForRun(CommandStates::Run run) {

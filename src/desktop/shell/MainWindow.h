@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/settings/AppState.h"
+#include "core/workspace/WorkspaceModel.h"
 #include "desktop/shell/CommandStates.h"
 #include "desktop/shell/MainControls.h"
 
@@ -46,6 +47,9 @@ public:
     void start();
 
     AppState& state() { return state_; }
+    // The workspace's text, display kind, arrival times and saved flag; the text view, the
+    // Display menu's check marks, the chart and the journal follow it.
+    WorkspaceModel& workspaceModel() { return workspaceModel_; }
     const MainControls& controls() const { return c_; }
     Prompts& prompts() { return *services_.prompts; }
     Clock& clock() { return *services_.clock; }
@@ -72,6 +76,10 @@ public:
     bool NeedsSavePrompt(const QString& mode) const;
     void PromptSaveAndClear(const QString& mode);
     void UncheckDisplayMenus();
+    // The workspace now holds that kind of data: its Display item alone carries the check mark.
+    void markDisplay(WorkspaceModel::Kind kind);
+    // Text appended to the workspace, put at the end of the view.
+    void showAppended(const QString& text);
     // A continuous operation starts: only Stop works while it runs.
     void DisableCommandsForRun(CommandStates::Run run);
     // The continuous operation ended normally or by Stop.
@@ -113,6 +121,7 @@ private:
 
     MainWindowServices services_;
     AppState state_;
+    WorkspaceModel workspaceModel_;
     MainControls c_;
     std::unique_ptr<SessionRunner> runner_;
     CommandStates::Inputs commandInputs_;

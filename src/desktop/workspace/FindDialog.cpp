@@ -51,8 +51,8 @@ FindDialog::FindDialog(MainWindow& window) : QDialog(nullptr), w_(window) {
 void FindDialog::start() {
     AppState& s = w_.state();
     const QTextCursor cursor = w_.controls().RichTextBox1->textCursor();
-    s.findStart = static_cast<qint32>(
-        qMax<qsizetype>(1, FindText::textIndex(s.workspaceText, cursor.selectionStart()) + 2));
+    s.findStart = static_cast<qint32>(qMax<qsizetype>(
+        1, FindText::textIndex(w_.workspaceModel().text(), cursor.selectionStart()) + 2));
     w_.setEnabled(false);
     if (cursor.hasSelection()) {
         const QString selected = cursor.selection().toPlainText();
@@ -79,7 +79,7 @@ void FindDialog::findNext() {
         text1_->deselect();
         return;
     }
-    const qsizetype p = FindText::find(s.workspaceText, search, s.findStart);
+    const qsizetype p = FindText::find(w_.workspaceModel().text(), search, s.findStart);
     if (p == 0) {
         // The message box must not belong to a disabled window; it is modal itself, so the
         // main window stays out of reach until the message is closed.
@@ -91,10 +91,11 @@ void FindDialog::findNext() {
     }
     QPlainTextEdit* edit = w_.controls().RichTextBox1;
     QTextCursor cursor = edit->textCursor();
-    cursor.setPosition(static_cast<int>(FindText::documentPosition(s.workspaceText, p - 1)));
     cursor.setPosition(
-        static_cast<int>(FindText::documentPosition(s.workspaceText, p - 1 + search.size())),
-        QTextCursor::KeepAnchor);
+        static_cast<int>(FindText::documentPosition(w_.workspaceModel().text(), p - 1)));
+    cursor.setPosition(static_cast<int>(FindText::documentPosition(w_.workspaceModel().text(),
+                                                                   p - 1 + search.size())),
+                       QTextCursor::KeepAnchor);
     edit->setTextCursor(cursor);
     s.findStart = static_cast<qint32>(p + 1);
     text1_->setFocus();

@@ -74,11 +74,12 @@ void WorkspaceCommands::PrintSetup() {
 }
 
 void WorkspaceCommands::ApplyDataConversions() {
-    AppState& s = w_.state();
-    s.workspaceText =
+    const AppState& s = w_.state();
+    WorkspaceModel& workspace = w_.workspaceModel();
+    workspace.setText(
         ReadingConversions::fromSettings(s.convertMsToUs, s.convertPpkToPpm, s.convertAsterisks)
-            .apply(s.workspaceText);
-    w_.controls().RichTextBox1->setPlainText(s.workspaceText);
+            .apply(workspace.text()));
+    w_.controls().RichTextBox1->setPlainText(workspace.text());
 }
 
 void WorkspaceCommands::ShowFormatDialog() {
@@ -109,33 +110,32 @@ void WorkspaceCommands::onSelectionChanged() {
 void WorkspaceCommands::onContextMenu(const QPoint& pos) {
     const MainControls& c = w_.controls();
     if (!c.mnuEdit->isEnabled() || c.tmrRealTime->isActive() || c.tmrDisplayInterval->isActive() ||
-        c.mnuVoltage->isChecked())
+        w_.workspaceModel().kind() == WorkspaceModel::Kind::Voltage)
         return;
     c.mnuEdit->popup(c.RichTextBox1->viewport()->mapToGlobal(pos));
 }
 
 void WorkspaceCommands::Clear() {
     const MainControls& c = w_.controls();
-    AppState& s = w_.state();
+    WorkspaceModel& workspace = w_.workspaceModel();
     c.tmrDisplayVoltage->stop();
     if (c.tmrRealTime->isActive())
         return;
     w_.PromptSaveAndClear(QString());
     w_.UncheckDisplayMenus();
-    s.undoHeader = c.lblHeader->text();
+    workspace.keepForUndo(workspace.text(), c.lblHeader->text());
     c.lblHeader->clear();
-    s.undoText = s.workspaceText;
-    s.workspaceText.clear();
-    c.RichTextBox1->setPlainText(s.workspaceText);
+    workspace.clear();
+    c.RichTextBox1->setPlainText(workspace.text());
     c.mnuUndoClear->setEnabled(true);
 }
 
 void WorkspaceCommands::UndoClear() {
     const MainControls& c = w_.controls();
-    AppState& s = w_.state();
-    c.lblHeader->setText(s.undoHeader);
-    s.workspaceText = s.undoText;
-    c.RichTextBox1->setPlainText(s.workspaceText);
+    WorkspaceModel& workspace = w_.workspaceModel();
+    c.lblHeader->setText(workspace.undoHeader());
+    workspace.setText(workspace.undoText());
+    c.RichTextBox1->setPlainText(workspace.text());
     // One level only, also when the text did not change.
     c.mnuUndoClear->setEnabled(false);
 }

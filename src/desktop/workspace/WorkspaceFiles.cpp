@@ -23,14 +23,15 @@ bool fileExists(const QString& path) {
 WorkspaceFiles::WorkspaceFiles(MainWindow& window) : w_(window) {}
 
 DisplayKind WorkspaceFiles::displayKind() const {
-    const MainControls& c = w_.controls();
+    using Kind = WorkspaceModel::Kind;
+    const Kind kind = w_.workspaceModel().kind();
     DisplayKind k;
-    k.realTime = c.mnuRealTime->isChecked();
-    k.log = c.mnuLog->isChecked();
-    k.glp = c.mnuGLP->isChecked();
-    k.voltage = c.mnuVoltage->isChecked();
-    k.maxMin = c.mnuMaxMin->isChecked();
-    k.listen = c.mnuListen->isChecked();
+    k.realTime = kind == Kind::RealTime;
+    k.log = kind == Kind::Log;
+    k.glp = kind == Kind::Glp;
+    k.voltage = kind == Kind::Voltage;
+    k.maxMin = kind == Kind::MaxMin;
+    k.listen = kind == Kind::Listen;
     return k;
 }
 
@@ -67,13 +68,12 @@ std::optional<WorkspaceFiles::Chosen> WorkspaceFiles::AskSaveFileName() {
 QString WorkspaceFiles::fileContents(bool commaDelimited) const {
     const AppState& s = w_.state();
     const MainControls& c = w_.controls();
-    return SavedText::contents(s.workspaceText, commaDelimited, s.convertAsterisks == 1,
-                               c.mnuGLP->isChecked(),
+    return SavedText::contents(w_.workspaceModel().text(), commaDelimited, s.convertAsterisks == 1,
+                               w_.workspaceModel().kind() == WorkspaceModel::Kind::Glp,
                                c.lblHeader->text().isEmpty() ? QString() : s.headerText);
 }
 
 WorkspaceFiles::Saved WorkspaceFiles::SaveWorkspace() {
-    AppState& s = w_.state();
     w_.StopVoltageDisplay();
     std::optional<Chosen> chosen;
     QString existsChoice; // "Append", "Overwrite", "Rename"; "" when the file is new
@@ -96,13 +96,12 @@ WorkspaceFiles::Saved WorkspaceFiles::SaveWorkspace() {
         w_.prompts().show(error, Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
         return Saved::Failed;
     }
-    s.workspaceSaved = true;
+    w_.workspaceModel().setSaved(true);
     w_.journal().workspaceSaved();
     return Saved::Yes;
 }
 
 void WorkspaceFiles::OpenFileIntoWorkspace() {
-    AppState& s = w_.state();
     const MainControls& c = w_.controls();
     w_.StopVoltageDisplay();
     w_.PromptSaveAndClear(QString());
@@ -124,9 +123,9 @@ void WorkspaceFiles::OpenFileIntoWorkspace() {
             w_.prompts().show(error, Prompts::Icon::Information, Prompts::Buttons::Ok);
             return;
         }
-        s.workspaceText = std::move(text);
+        w_.workspaceModel().setText(text);
         c.lblHeader->clear();
-        c.RichTextBox1->setPlainText(s.workspaceText);
+        c.RichTextBox1->setPlainText(w_.workspaceModel().text());
         w_.UncheckDisplayMenus();
     }
 }

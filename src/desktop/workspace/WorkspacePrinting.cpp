@@ -23,7 +23,7 @@ int WorkspacePrinting::trailingCarriageReturns(const QString& text) {
 
 void WorkspacePrinting::removeTrailingCarriageReturns() {
     QPlainTextEdit* edit = w_.controls().RichTextBox1;
-    const int count = trailingCarriageReturns(w_.state().workspaceText);
+    const int count = trailingCarriageReturns(w_.workspaceModel().text());
     if (count == 0 || edit->document()->isEmpty())
         return;
     QTextCursor cursor(edit->document());

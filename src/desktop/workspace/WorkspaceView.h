@@ -2,7 +2,7 @@
 
 class QPlainTextEdit;
 
-// How the workspace control is set up for its job: a fixed-pitch view of workspaceText.
+// How the workspace control is set up for its job: a fixed-pitch view of the workspace's text.
 class WorkspaceView {
 public:
     // "Courier" 9.75 points, lines not wrapped (columns stay columns); read-only, so what is shown
