@@ -49,6 +49,24 @@ private slots:
         QVERIFY(f.waitUntil([&] { return !f.state().modelCode.isEmpty(); }));
     }
 
+    // An operation that throws on the session's thread fails the link instead of leaving the
+    // window waiting; the link dialog then finds the meter again.
+    void throwingOperation() {
+        QuickWindow f;
+        QVERIFY(f.open("plain"));
+        SessionRunner& runner = f.window->runner();
+        QTest::ignoreMessage(QtWarningMsg, "meter session: out of memory");
+        const auto thrown = runner.call([](MeterSession&) -> MeterSession::CommandResult {
+            throw std::runtime_error("out of memory");
+        });
+        QVERIFY(thrown.error == MeterSession::Error::LinkFailed && !runner.busy());
+        QVERIFY(!runner.call([](MeterSession& s) { return s.command("?V").ok(); }));
+        clickWhenModal("frmCommError", "cmdRetry");
+        f.window->exchange().ShowCommError();
+        QVERIFY(f.waitUntil([&] { return !f.state().modelCode.isEmpty(); }));
+        QVERIFY(runner.call([](MeterSession& s) { return s.command("?V").ok(); }));
+    }
+
     // A silent meter is polled until it answers; replies that trickle in at 1200 baud, a byte
     // every 8 ms, are read whole, also when the whole reply takes longer than the time-out. Then
     // the port dialog saves the new port and speed before it connects; that port is not there,

@@ -33,7 +33,12 @@ void SessionRunner::run(const std::function<void()>& operation, Input input) {
     QEventLoop loop;
     QSemaphore done;
     QMetaObject::invokeMethod(session_, [&] {
-        operation();
+        try {
+            operation();
+        } catch (const std::exception& e) {
+            qWarning("meter session: %s", e.what());
+            session_->exchange().fail();
+        }
         // The loop is told first: once done is released, this thread touches nothing of the
         // caller's.
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);

@@ -30,6 +30,8 @@ public:
     bool busy() const { return depth_ > 0; }
 
     enum class Input { Held, Allowed };
+    // An operation that throws (out of memory, say) fails the session's link and gives the
+    // result of a failed link, so the window shows the link dialog instead of waiting for good.
     template <class F> auto call(F&& operation, Input input = Input::Held) {
         using Result = std::invoke_result_t<F, MeterSession&>;
         if constexpr (std::is_void_v<Result>) {
@@ -37,6 +39,11 @@ public:
         } else {
             std::optional<Result> result;
             run([&] { result.emplace(operation(*session_)); }, input);
+            if (!result) {
+                result.emplace();
+                if constexpr (requires { result->error = MeterSession::Error::LinkFailed; })
+                    result->error = MeterSession::Error::LinkFailed;
+            }
             return std::move(*result);
         }
     }
