@@ -9,7 +9,7 @@ constexpr qsizetype kMaxBurst = 1024;
 } // namespace
 
 CommTrace::CommTrace(QObject* parent) : QObject(parent) {
-    // Ends a received burst once the line has been quiet; exchanges block the event loop, so
+    // Ends a received burst once the line has been quiet; an exchange holds its thread, so
     // most bursts end earlier, at the next byte sent or at a byte after a pause.
     pauses_.setInterval(kPauseMs * 2);
     connect(&pauses_, &QTimer::timeout, this, [this] {

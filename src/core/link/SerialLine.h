@@ -8,7 +8,7 @@
 class CommTrace;
 
 // Raised by a serial operation that cannot be carried out (port not open, port gone, write
-// failed). The exchange turns it into abortRequested; nothing lets it travel further.
+// failed). The exchange turns it into a failed exchange; nothing lets it travel further.
 class SerialError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
