@@ -45,11 +45,16 @@ private slots:
             const QString model = *r.modelCode;
             const bool maxMin = modeltable::keepsMaxMin(model), stir = r.canStir(), log = r.hasLog;
             const bool pct = r.format == StatusReply::Format::Percent;
-            QCOMPARE(QStringList({c.lblModelData->text(), c.lblVersionData->text(),
-                                  c.lblSerialData->text(), c.lblNumLogData->text(),
-                                  f.state().modelCode, warned}),
-                     QStringList({model, *r.firmwareVersion, *r.serialNumber, log ? "3" : "",
-                                  maxMin ? "QR34" : model, r.batteryLow() ? model : ""}));
+            // A K5 meter has no version, and a serial number only where its model has one.
+            const bool k5 = r.format == StatusReply::Format::K5;
+            const bool serial = !k5 || modeltable::k5ReportsSerial(model);
+            QCOMPARE(
+                QStringList({c.lblModelData->text(), c.lblVersion->text(), c.lblVersionData->text(),
+                             on(c.lblSerial) ? "Serial" : "", c.lblSerialData->text(),
+                             c.lblNumLogData->text(), f.state().modelCode, warned}),
+                QStringList({model, k5 ? "" : "Version:", *r.firmwareVersion,
+                             serial ? "Serial" : "", *r.serialNumber, log ? "3" : "",
+                             maxMin ? "QR34" : model, r.batteryLow() ? model : ""}));
             QCOMPARE(QList<bool>({on(c.cmdEnableLogging), on(c.cmdStopStirring), on(c.cmdK5Off),
                                   on(c.cmdGLPData), on(c.cmdEraseLog), on(c.cmdMaxMin),
                                   c.mnuVoltage->isVisible(), on(c.lblHeader),

@@ -97,9 +97,7 @@ void ControlCommands::cmdK5Off_Click() {
 }
 
 void ControlCommands::enterShutdownState() {
-    const MainControls& c = w_.controls();
-    for (QLabel* l : {c.lblModelData, c.lblVersionData, c.lblSerialData, c.lblNumLogData})
-        l->clear();
+    w_.identityView().clear();
     w_.setMessage(QStringLiteral("Meter  has  been  shut  down."));
     // The session has closed the port; Power On and Detect Meter find the meter again.
     w_.setLink(CommandStates::Link::ShutDown);
@@ -139,9 +137,9 @@ void ControlCommands::eraseConfirmed(LogEraseCheckDialog& dialog) {
         w_.exchange().ShowCommError();
         return;
     }
+    // The session counts the log empty now; the label followed.
     if (!MeterControl::logErased(result.reply))
         return;
-    w_.controls().lblNumLogData->setText(QStringLiteral("0"));
     dialog.accept();
     w_.prompts().show(QStringLiteral("Logged readings erased."), Prompts::Icon::None,
                       Prompts::Buttons::Ok);

@@ -30,8 +30,6 @@ MeterSession::StatusResult InstrumentCommands::QueryStatus() {
     const MeterSession::StatusResult status =
         w_.runner().call([](MeterSession& s) { return s.queryStatus(); });
     w_.applyIdentity(status.identity);
-    // The model label shows the code the meter gave, before it is filed under a family code.
-    shownModel_ = status.identity.reportedModel;
     if (!status.reply)
         return status;
     const MainControls& c = w_.controls();
@@ -61,10 +59,6 @@ void InstrumentCommands::DisplayPlainStatus() {
     const MainControls& c = w_.controls();
     MainWindow::setTopTwips(c.lblHeader, 1210);
     placeWorkspace(1080, 2510);
-    c.lblModelData->setText(shownModel_);
-    c.lblVersionData->setText(s_.firmwareVersion);
-    c.lblSerialData->setText(s_.serialNumber);
-    restoreIdentityCaptions();
     w_.setMessage(QString());
     runCapabilityRoutines(false);
     w_.repaint();
@@ -72,18 +66,6 @@ void InstrumentCommands::DisplayPlainStatus() {
 
 void InstrumentCommands::DisplayK5Status() {
     const MainControls& c = w_.controls();
-    if (modeltable::k5ReportsSerial(s_.modelCode)) {
-        c.lblSerialData->setText(s_.serialNumber);
-        c.lblSerial->show();
-    } else {
-        c.lblSerialData->clear();
-        c.lblSerial->hide();
-    }
-    c.lblModelData->setText(shownModel_);
-    c.lblVersionData->clear();
-    c.lblVersion->clear();
-    c.lblNumLogData->setText(QString::number(s_.numLogged));
-
     MainWindow::setTopTwips(c.lblHeader, 2230);
     runCapabilityRoutines(true);
     placeWorkspace(2100, 3530);
@@ -93,10 +75,6 @@ void InstrumentCommands::DisplayK5Status() {
 
 void InstrumentCommands::DisplayPercentStatus() {
     const MainControls& c = w_.controls();
-    c.lblModelData->setText(shownModel_);
-    c.lblVersionData->setText(s_.firmwareVersion);
-    c.lblSerialData->setText(s_.serialNumber);
-    restoreIdentityCaptions();
     runCapabilityRoutines(true);
     if (s_.isK5Family || s_.canStir || s_.canAutoLog) {
         MainWindow::setTopTwips(c.lblHeader, 2230);
@@ -112,17 +90,10 @@ void InstrumentCommands::DisplayPercentStatus() {
 
 void InstrumentCommands::ResetStatusDisplay() {
     const MainControls& c = w_.controls();
-    for (QLabel* l : {c.lblModelData, c.lblVersionData, c.lblSerialData, c.lblNumLogData})
-        l->clear();
+    w_.identityView().clear();
     MainWindow::setLeftTwips(c.cmdHelp, 7590);
     MainWindow::setTopTwips(c.lblHeader, 1210);
     w_.setLink(CommandStates::Link::StatusError);
-}
-
-void InstrumentCommands::ShowLogCommands() {
-    const MainControls& c = w_.controls();
-    c.lblNumLogData->setText(s_.hasLog ? QString::number(s_.numLogged) : QString());
-    c.lblNumLog->setVisible(s_.hasLog);
 }
 
 void InstrumentCommands::PlaceHelpButton() {
@@ -156,7 +127,6 @@ void InstrumentCommands::runCapabilityRoutines(bool arrangeControls) {
     // Which commands the meter offers follows from its identity (CommandStates); here they are
     // put in their places.
     w_.setLink(CommandStates::Link::Connected);
-    ShowLogCommands();
     PlaceHelpButton();
     if (arrangeControls)
         ArrangeControlButtons();
@@ -167,12 +137,6 @@ void InstrumentCommands::placeWorkspace(int topTwips, int marginTwips) {
     const int windowTwips = pixelsToTwips(w_.frameGeometry().height());
     const int height = std::max(0, twipsToPixels(windowTwips - marginTwips));
     workspace->setGeometry(workspace->x(), twipsToPixels(topTwips), workspace->width(), height);
-}
-
-void InstrumentCommands::restoreIdentityCaptions() {
-    const MainControls& c = w_.controls();
-    c.lblVersion->setText(QStringLiteral("Version:"));
-    c.lblSerial->show();
 }
 
 void InstrumentCommands::finishDisplay() {

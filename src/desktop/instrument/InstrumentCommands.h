@@ -30,20 +30,16 @@ private:
     void ResetStatusDisplay();
 
     // Capability routines, run in this order after every successful parse.
-    void ShowLogCommands();
     void PlaceHelpButton();
     void ArrangeControlButtons();
     void runCapabilityRoutines(bool arrangeControls);
 
     // Workspace top edge, and its height as the window height less `margin` (twips).
     void placeWorkspace(int topTwips, int marginTwips);
-    // Labels the K5 display blanks, put back for other meters.
-    void restoreIdentityCaptions();
     void finishDisplay();
     void warnIfBatteryLow();
 
     MainWindow& w_;
     AppState& s_;
     std::unique_ptr<ControlCommands> control_;
-    QString shownModel_;
 };

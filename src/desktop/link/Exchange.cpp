@@ -44,8 +44,7 @@ void Exchange::linkReset() {
     w_.EnableCommandsAfterRun();
     w_.setLink(CommandStates::Link::Unconnected);
 
-    for (QLabel* l : {c.lblModelData, c.lblVersionData, c.lblSerialData, c.lblNumLogData})
-        l->clear();
+    // The labels went blank with the meter the session forgot.
     c.lblHeader->hide();
     w_.setMessage(QString());
     c.ProgressBar1->hide();

@@ -208,8 +208,7 @@ void RealTimeRun::RealTimeMeterLost() {
     s_.firmwareVersion.clear();
     s_.serialNumber.clear();
     s_.numLogged = 0;
-    for (QLabel* l : {c.lblModelData, c.lblVersionData, c.lblSerialData, c.lblNumLogData})
-        l->clear();
+    w_.identityView().clear();
     c.lblHeader->hide();
     w_.EnableCommandsAfterRun();
     // What was read stays and can be saved; the meter must be detected again.

@@ -151,6 +151,7 @@ void MainWindow::applyIdentity(const MeterIdentity& m) {
     s.logColumnStart = m.logColumnStart;
     s.logColumnWidth = m.logColumnWidth;
     s.logColumnKnown = m.logColumnKnown;
+    identityView_.show(m);
     CommandStates::Inputs& in = commandInputs_;
     if (m.format != StatusReply::Format::Unusable) {
         in.known = true;

@@ -2,6 +2,7 @@
 
 #include "core/settings/AppState.h"
 #include "core/workspace/WorkspaceModel.h"
+#include "desktop/instrument/IdentityView.h"
 #include "desktop/shell/CommandStates.h"
 #include "desktop/shell/MainControls.h"
 
@@ -90,8 +91,10 @@ public:
     void updateCommands();
     // Sets the status line and paints it at once.
     void setMessage(const QString& text);
-    // The window's copy of what the session knows of the meter.
+    // The window's copy of what the session knows of the meter; the labels and the commands
+    // follow.
     void applyIdentity(const MeterIdentity& identity);
+    IdentityView& identityView() { return identityView_; }
     // Places a widget at a left edge given in twips.
     static void setLeftTwips(QWidget* w, int twips);
     static void setTopTwips(QWidget* w, int twips);
@@ -123,6 +126,7 @@ private:
     AppState state_;
     WorkspaceModel workspaceModel_;
     MainControls c_;
+    IdentityView identityView_{c_};
     std::unique_ptr<SessionRunner> runner_;
     CommandStates::Inputs commandInputs_;
     std::unique_ptr<Exchange> exchange_;
