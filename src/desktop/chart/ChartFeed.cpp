@@ -1,14 +1,16 @@
 #include "desktop/chart/ChartFeed.h"
 
 #include "core/readings/ReadingValues.h"
+#include "core/settings/AppState.h"
 #include "core/settings/Clock.h"
-#include "desktop/shell/MainWindow.h"
+#include "core/workspace/WorkspaceModel.h"
 
-ChartFeed::ChartFeed(MainWindow& window, QObject* parent) : QObject(parent), w_(window) {
+ChartFeed::ChartFeed(const WorkspaceModel& workspace, const AppState& state, const Clock& clock,
+                     QObject* parent)
+    : QObject(parent), workspace_(workspace), state_(state), clock_(clock) {
     tick_.setSingleShot(true);
     tick_.setInterval(kTickMs);
     connect(&tick_, &QTimer::timeout, this, &ChartFeed::flush);
-    WorkspaceModel& workspace = w_.workspaceModel();
     connect(&workspace, &WorkspaceModel::appended, this, [this] { changed(false); });
     connect(&workspace, &WorkspaceModel::reset, this, [this] { changed(true); });
 }
@@ -45,11 +47,11 @@ void ChartFeed::flush() {
 
 void ChartFeed::readLines(bool whole) {
     using Kind = WorkspaceModel::Kind;
-    const WorkspaceModel& workspace = w_.workspaceModel();
+    const WorkspaceModel& workspace = workspace_;
     // Arrival times belong to the lines of a real-time or listen run only.
     const bool live = workspace.kind() == Kind::RealTime || workspace.kind() == Kind::Listen;
-    const QString header = w_.state().headerText;
-    const QDate today = w_.clock().wallNow().date();
+    const QString header = state_.headerText;
+    const QDate today = clock_.wallNow().date();
 
     QList<ChartPoint> points;
     // The last line may still be growing; it is read only when the whole text is and it holds

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QTimer>
 
-class MainWindow;
+class Clock;
+class WorkspaceModel;
+struct AppState;
 
 // One plotted point: a quantity (named by its unit), a time and a value.
 struct ChartPoint {
@@ -24,7 +26,9 @@ struct ChartPoint {
 class ChartFeed : public QObject {
     Q_OBJECT
 public:
-    explicit ChartFeed(MainWindow& window, QObject* parent = nullptr);
+    // state: the column header percent meters' lines are read with.
+    ChartFeed(const WorkspaceModel& workspace, const AppState& state, const Clock& clock,
+              QObject* parent = nullptr);
 
     // A paused feed only notes that it must read everything again when it resumes.
     void setActive(bool active);
@@ -44,7 +48,9 @@ private:
     void changed(bool whole);
     void readLines(bool whole);
 
-    MainWindow& w_;
+    const WorkspaceModel& workspace_;
+    const AppState& state_;
+    const Clock& clock_;
     QTimer tick_;
     bool active_ = false;
     bool whole_ = true; // the next pass reads the whole workspace

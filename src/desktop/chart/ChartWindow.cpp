@@ -3,7 +3,6 @@
 #include "core/Prompts.h"
 #include "desktop/chart/ChartImage.h"
 #include "desktop/chart/ChartPanel.h"
-#include "desktop/shell/MainWindow.h"
 #include "desktop/shell/PlatformDialogs.h"
 
 #include <QDateTime>
@@ -17,8 +16,9 @@ constexpr double kMinSpanMs = 1000;
 constexpr int kMaxPanels = 8;
 } // namespace
 
-ChartWindow::ChartWindow(MainWindow& window)
-    : QWidget(&window, Qt::Window), w_(window), feed_(window, this) {
+ChartWindow::ChartWindow(const Services& services, QWidget* beside)
+    : QWidget(beside, Qt::Window), services_(services),
+      feed_(services.workspace, services.state, services.clock, this) {
     setObjectName(QStringLiteral("frmChart"));
     setWindowTitle(QStringLiteral("Telvio Chart"));
     resize(760, 520);
@@ -197,11 +197,11 @@ void ChartWindow::pointedAt(ChartPanel* panel, double xMs) {
 
 void ChartWindow::saveImage() {
     PlatformDialogs::FileRequest request;
-    request.folder = w_.dataFolder();
+    request.folder = services_.dataFolder;
     request.fileName = QStringLiteral("chart.png");
     request.filters = {QStringLiteral("PNG Image (*.png)"), QStringLiteral("SVG Image (*.svg)")};
     request.filterIndex = saveFilter_;
-    const auto choice = w_.dialogs().askSaveFile(this, request);
+    const auto choice = services_.dialogs.askSaveFile(this, request);
     if (!choice)
         return;
     saveFilter_ = choice->filterIndex;
@@ -210,5 +210,5 @@ void ChartWindow::saveImage() {
                       !choice->path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive));
     const QString error = ChartImage::save(area_, choice->path, svg);
     if (!error.isEmpty())
-        w_.prompts().show(error, Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+        services_.prompts.show(error, Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
 }

@@ -7,7 +7,11 @@
 #include <QWidget>
 
 class ChartPanel;
-class MainWindow;
+class Clock;
+class PlatformDialogs;
+class Prompts;
+class WorkspaceModel;
+struct AppState;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -18,7 +22,17 @@ class QVBoxLayout;
 class ChartWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit ChartWindow(MainWindow& window);
+    // What the chart needs of the program: the workspace it plots, the clock and header its lines
+    // are read with, the dialogs and folder for Save Image, and the window it stands beside.
+    struct Services {
+        const WorkspaceModel& workspace;
+        const AppState& state;
+        const Clock& clock;
+        Prompts& prompts;
+        PlatformDialogs& dialogs;
+        QString dataFolder;
+    };
+    ChartWindow(const Services& services, QWidget* beside);
 
     // The units plotted, in the order they first appeared, and the points of one of them.
     QStringList units() const;
@@ -45,7 +59,7 @@ private:
     void pointedAt(ChartPanel* panel, double xMs);
     ChartPanel* panelFor(const QString& unit);
 
-    MainWindow& w_;
+    Services services_;
     ChartFeed feed_;
     QList<ChartPanel*> panels_;
     QWidget* area_;

@@ -18,7 +18,7 @@
 
 Connection::Connection(MainWindow& window)
     : QObject(&window), w_(window), s_(window.state()), byIdFolder_(PortList::defaultByIdFolder()),
-      trace_(window) {
+      trace_(window.runner(), window.prompts(), window.controls().mnuCommTrace) {
     const MainControls& c = w_.controls();
     connect(c.tmrDetectMeter, &QTimer::timeout, this, &Connection::tmrDetectMeter_Timer);
     connect(c.mnuDetectMeter, &QAction::triggered, this, &Connection::ConnectMeter);

@@ -4,7 +4,6 @@
 #include "core/link/SerialLine.h"
 #include "core/settings/Settings.h"
 #include "desktop/link/SessionRunner.h"
-#include "desktop/shell/MainWindow.h"
 
 #include <QAction>
 #include <QDir>
@@ -12,22 +11,22 @@
 #include <QThread>
 #include <utility>
 
-TraceSwitch::TraceSwitch(MainWindow& window) : w_(window) {
+TraceSwitch::TraceSwitch(SessionRunner& runner, Prompts& prompts, QAction* item)
+    : runner_(runner), prompts_(prompts), item_(item) {
     // The trace lives where the line's bytes pass: on the session's thread.
-    trace_.moveToThread(w_.runner().session().thread());
-    w_.runner().call([this](MeterSession& s) { s.line().setTrace(&trace_); });
-    connect(w_.controls().mnuCommTrace, &QAction::triggered, this,
-            [this](bool on) { switchTo(on, true); });
+    trace_.moveToThread(runner_.session().thread());
+    runner_.call([this](MeterSession& s) { s.line().setTrace(&trace_); });
+    connect(item_, &QAction::triggered, this, [this](bool on) { switchTo(on, true); });
     // A failed write is told after the exchange it happened in, never inside it.
     connect(
         &trace_, &CommTrace::failed, this,
         [this](const QString& reason) {
             failure_ = reason;
-            if (!w_.runner().busy())
+            if (!runner_.busy())
                 tellFailure();
         },
         Qt::QueuedConnection);
-    connect(&w_.runner(), &SessionRunner::idle, this, [this] {
+    connect(&runner_, &SessionRunner::idle, this, [this] {
         if (!failure_.isEmpty())
             tellFailure();
     });
@@ -35,7 +34,7 @@ TraceSwitch::TraceSwitch(MainWindow& window) : w_(window) {
 
 TraceSwitch::~TraceSwitch() {
     QThread* home = thread();
-    w_.runner().call([this, home](MeterSession& s) {
+    runner_.call([this, home](MeterSession& s) {
         s.line().setTrace(nullptr);
         trace_.stop();
         trace_.moveToThread(home);
@@ -45,9 +44,9 @@ TraceSwitch::~TraceSwitch() {
 void TraceSwitch::tellFailure() {
     const QString reason = std::exchange(failure_, QString());
     switchTo(false, false);
-    w_.prompts().show(QStringLiteral("The  communication  trace  could  not  be  written: ") +
-                          reason + QStringLiteral(".  The  trace  is  off."),
-                      Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+    prompts_.show(QStringLiteral("The  communication  trace  could  not  be  written: ") + reason +
+                      QStringLiteral(".  The  trace  is  off."),
+                  Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
 }
 
 void TraceSwitch::resume() {
@@ -60,23 +59,21 @@ void TraceSwitch::switchTo(bool on, bool tell) {
         const QString folder =
             QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
         const QString path = CommTrace::newFileName(folder);
-        if (!w_.runner().call([&](MeterSession&) { return trace_.start(path); })) {
-            w_.prompts().show(
-                QStringLiteral("The  communication  trace  cannot  be  written  to  ") +
-                    QDir::toNativeSeparators(trace_.fileName()) + QStringLiteral(": ") +
-                    trace_.errorString(),
-                Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+        if (!runner_.call([&](MeterSession&) { return trace_.start(path); })) {
+            prompts_.show(QStringLiteral("The  communication  trace  cannot  be  written  to  ") +
+                              QDir::toNativeSeparators(trace_.fileName()) + QStringLiteral(": ") +
+                              trace_.errorString(),
+                          Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
             on = false;
         } else if (tell) {
-            w_.prompts().show(
-                QStringLiteral("Every  byte  sent  to  and  received  from  the  meter  "
-                               "is  now  written  to\r\n") +
-                    QDir::toNativeSeparators(trace_.fileName()),
-                Prompts::Icon::Information, Prompts::Buttons::Ok);
+            prompts_.show(QStringLiteral("Every  byte  sent  to  and  received  from  the  meter  "
+                                         "is  now  written  to\r\n") +
+                              QDir::toNativeSeparators(trace_.fileName()),
+                          Prompts::Icon::Information, Prompts::Buttons::Ok);
         }
     } else {
-        w_.runner().call([this](MeterSession&) { trace_.stop(); });
+        runner_.call([this](MeterSession&) { trace_.stop(); });
     }
-    w_.controls().mnuCommTrace->setChecked(on);
+    item_->setChecked(on);
     Settings::SetTraceEnabled(on);
 }

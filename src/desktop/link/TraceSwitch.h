@@ -4,14 +4,17 @@
 
 #include <QObject>
 
-class MainWindow;
+class Prompts;
+class QAction;
+class SessionRunner;
 
 // The Setup menu's communication trace: every byte on the window's serial line into a new file
 // in the data folder while the item is checked; the switch is remembered in the settings.
 class TraceSwitch : public QObject {
     Q_OBJECT
 public:
-    explicit TraceSwitch(MainWindow& window);
+    // item: the checkable Setup menu item that switches it.
+    TraceSwitch(SessionRunner& runner, Prompts& prompts, QAction* item);
     ~TraceSwitch() override;
 
     // At start-up: on when the settings say so.
@@ -24,7 +27,9 @@ private:
     // A write failed: the trace goes off and the user is told, once no operation runs.
     void tellFailure();
 
-    MainWindow& w_;
+    SessionRunner& runner_;
+    Prompts& prompts_;
+    QAction* item_;
     CommTrace trace_;
     QString failure_;
 };

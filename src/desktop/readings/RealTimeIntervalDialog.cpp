@@ -2,7 +2,7 @@
 
 #include "core/Prompts.h"
 #include "core/readings/IntervalRule.h"
-#include "desktop/shell/MainWindow.h"
+#include "core/settings/AppState.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,14 +10,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-RealTimeIntervalDialog::RealTimeIntervalDialog(MainWindow& window) : QDialog(&window), w_(window) {
+RealTimeIntervalDialog::RealTimeIntervalDialog(const AppState& state, Prompts& prompts,
+                                               QWidget* parent)
+    : QDialog(parent), s_(state), prompts_(prompts) {
     setObjectName(QStringLiteral("frmRealTimeInterval"));
     setWindowTitle(QString());
     setModal(true);
 
     Label1 = new QLabel(QStringLiteral("Please  enter  desired  log  interval  (seconds)"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    txtLogInterval = new QLineEdit(QString::number(window.state().logInterval), this);
+    txtLogInterval = new QLineEdit(QString::number(state.logInterval), this);
     txtLogInterval->setObjectName(QStringLiteral("txtLogInterval"));
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -49,11 +51,10 @@ void RealTimeIntervalDialog::SelectIntervalText() {
 }
 
 void RealTimeIntervalDialog::ProcessUserInput() {
-    const AppState& s = w_.state();
     const IntervalRule::Result r =
-        IntervalRule::check(txtLogInterval->text(), s.baudRate, s.modelCode);
+        IntervalRule::check(txtLogInterval->text(), s_.baudRate, s_.modelCode);
     if (!r.accepted) {
-        w_.prompts().show(r.message, Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+        prompts_.show(r.message, Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
         SelectIntervalText();
         return;
     }

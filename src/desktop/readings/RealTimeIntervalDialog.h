@@ -2,7 +2,8 @@
 
 #include <QDialog>
 
-class MainWindow;
+class Prompts;
+struct AppState;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -11,7 +12,8 @@ class QPushButton;
 class RealTimeIntervalDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit RealTimeIntervalDialog(MainWindow& window);
+    // The interval rule reads the link speed and model from state; its messages go to prompts.
+    RealTimeIntervalDialog(const AppState& state, Prompts& prompts, QWidget* parent);
 
     // The accepted interval (valid after exec() returned Accepted).
     int seconds() const { return seconds_; }
@@ -24,7 +26,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    MainWindow& w_;
+    const AppState& s_;
+    Prompts& prompts_;
     QLabel* Label1 = nullptr;
     QLineEdit* txtLogInterval = nullptr;
     QPushButton* cmdOK = nullptr;

@@ -43,7 +43,7 @@ void RealTimeRun::cmdCurrentData_Click() {
     w_.PromptSaveAndClear(QStringLiteral("RealTime"));
     int seconds = 0;
     {
-        RealTimeIntervalDialog dialog(w_);
+        RealTimeIntervalDialog dialog(s_, w_.prompts(), &w_);
         if (dialog.exec() != QDialog::Accepted)
             return;
         seconds = dialog.seconds();

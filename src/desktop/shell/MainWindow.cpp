@@ -121,7 +121,8 @@ void MainWindow::placeWindow() {
 
 void MainWindow::ShowChart() {
     if (!chart_)
-        chart_ = new ChartWindow(*this);
+        chart_ = new ChartWindow(
+            {workspaceModel_, state_, clock(), prompts(), dialogs(), dataFolder_}, this);
     chart_->show();
     chart_->raise();
     chart_->activateWindow();
