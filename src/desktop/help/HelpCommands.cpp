@@ -5,14 +5,16 @@
 #include "desktop/help/Catalogue.h"
 #include "desktop/help/HelpWindow.h"
 #include "desktop/help/ProgramFolder.h"
-#include "desktop/shell/MainWindow.h"
+#include "desktop/shell/MainControls.h"
+#include "desktop/shell/ShellRoutines.h"
 
 #include <QAction>
 #include <QPushButton>
 
-HelpCommands::HelpCommands(MainWindow& window)
-    : QObject(&window), w_(window), folder_(programFolder()) {
-    const MainControls& c = w_.controls();
+HelpCommands::HelpCommands(const MainControls& c, AppState& state, Prompts& prompts,
+                           PlatformDialogs& dialogs, ShellRoutines& shell, QWidget* window)
+    : QObject(window), s_(state), prompts_(prompts), dialogs_(dialogs), shell_(shell),
+      window_(window), folder_(programFolder()) {
     connect(c.mnuHelpGeneral, &QAction::triggered, this, &HelpCommands::mnuHelpGeneral_Click);
     connect(c.cmdHelp, &QPushButton::clicked, this, &HelpCommands::mnuHelpGeneral_Click);
     connect(c.mnuK5help, &QAction::triggered, this, &HelpCommands::mnuK5help_Click);
@@ -22,34 +24,34 @@ HelpCommands::HelpCommands(MainWindow& window)
 }
 
 void HelpCommands::mnuHelpGeneral_Click() {
-    w_.StopVoltageDisplay();
-    HelpWindow help(HelpKind::General, w_.state(), w_.prompts(), w_.dialogs(), folder_, &w_);
-    help.usePrinter(&w_.printer());
+    shell_.StopVoltageDisplay();
+    HelpWindow help(HelpKind::General, s_, prompts_, dialogs_, folder_, window_);
+    help.usePrinter(&shell_.printer());
     help.exec();
 }
 
 void HelpCommands::mnuK5help_Click() {
-    w_.StopVoltageDisplay();
-    HelpWindow help(HelpKind::Other, w_.state(), w_.prompts(), w_.dialogs(), folder_, &w_);
-    help.usePrinter(&w_.printer());
+    shell_.StopVoltageDisplay();
+    HelpWindow help(HelpKind::Other, s_, prompts_, dialogs_, folder_, window_);
+    help.usePrinter(&shell_.printer());
     help.exec();
 }
 
 void HelpCommands::mnuAboutKVO_Click() {
-    w_.StopVoltageDisplay();
-    AboutKvoDialog about(w_.state(), w_.prompts(), w_.dialogs(), folder_, &w_);
+    shell_.StopVoltageDisplay();
+    AboutKvoDialog about(s_, prompts_, dialogs_, folder_, window_);
     about.exec();
 }
 
 void HelpCommands::mnuAboutTelvio_Click() {
     // The only Help item that leaves a running voltage display alone.
-    AboutTelvioDialog about(&w_);
+    AboutTelvioDialog about(window_);
     about.exec();
 }
 
 void HelpCommands::mnuCatalog_Click() {
-    w_.StopVoltageDisplay();
-    Catalogue::browse(w_.state(), w_.prompts(), w_.dialogs(), &w_);
+    shell_.StopVoltageDisplay();
+    Catalogue::browse(s_, prompts_, dialogs_, window_);
 }
 
 #include "moc_HelpCommands.cpp"

@@ -3,14 +3,20 @@
 #include <QObject>
 #include <QString>
 
-class MainWindow;
+class PlatformDialogs;
+class Prompts;
+class QWidget;
+class ShellRoutines;
+struct AppState;
+struct MainControls;
 
 // The Help menu and the Help button: the two help windows, the two about boxes and the
 // catalogue. Each window is created for one showing, modal over the main window.
 class HelpCommands : public QObject {
     Q_OBJECT
 public:
-    explicit HelpCommands(MainWindow& window);
+    HelpCommands(const MainControls& controls, AppState& state, Prompts& prompts,
+                 PlatformDialogs& dialogs, ShellRoutines& shell, QWidget* window);
 
     // The folder the help files and the splash picture are read from; the program's own folder
     // unless set otherwise.
@@ -24,6 +30,10 @@ public:
     void mnuCatalog_Click();
 
 private:
-    MainWindow& w_;
+    AppState& s_;
+    Prompts& prompts_;
+    PlatformDialogs& dialogs_;
+    ShellRoutines& shell_;
+    QWidget* window_;
     QString folder_;
 };

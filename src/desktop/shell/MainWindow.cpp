@@ -57,7 +57,7 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     instrument_ = std::make_unique<InstrumentCommands>(*this);
     readings_ = std::make_unique<ReadingCommands>(*this);
     workspace_ = std::make_unique<WorkspaceCommands>(*this);
-    help_ = std::make_unique<HelpCommands>(*this);
+    help_ = std::make_unique<HelpCommands>(c_, state_, prompts(), dialogs(), *this, this);
     journal_ = std::make_unique<JournalKeeper>(*this);
     connect(c_.mnuExit, &QAction::triggered, this, &MainWindow::ExitProgram);
     // Lines appended to the workspace go to the journal first, then to the view: whatever the

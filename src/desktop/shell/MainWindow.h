@@ -5,6 +5,7 @@
 #include "desktop/instrument/IdentityView.h"
 #include "desktop/shell/CommandStates.h"
 #include "desktop/shell/MainControls.h"
+#include "desktop/shell/ShellRoutines.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -37,7 +38,7 @@ struct MainWindowServices {
 
 // The main window: builds every control, owns AppState and the subsystems' command classes,
 // and holds the routines every command runs first (save prompt, voltage stop, enabling rules).
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public ShellRoutines {
     Q_OBJECT
 public:
     explicit MainWindow(const MainWindowServices& services, QWidget* parent = nullptr);
@@ -73,24 +74,24 @@ public:
 
     void ExitProgram();
     void RunSetupWizard();
-    void StopVoltageDisplay();
+    void StopVoltageDisplay() override;
     bool NeedsSavePrompt(const QString& mode) const;
-    void PromptSaveAndClear(const QString& mode);
-    void UncheckDisplayMenus();
+    void PromptSaveAndClear(const QString& mode) override;
+    void UncheckDisplayMenus() override;
     // The workspace now holds that kind of data: its Display item alone carries the check mark.
-    void markDisplay(WorkspaceModel::Kind kind);
+    void markDisplay(WorkspaceModel::Kind kind) override;
     // Text appended to the workspace, put at the end of the view.
     void showAppended(const QString& text);
     // A continuous operation starts: only Stop works while it runs.
-    void DisableCommandsForRun(CommandStates::Run run);
+    void DisableCommandsForRun(CommandStates::Run run) override;
     // The continuous operation ended normally or by Stop.
-    void EnableCommandsAfterRun();
+    void EnableCommandsAfterRun() override;
     // What the link is doing now; the commands follow.
-    void setLink(CommandStates::Link link);
+    void setLink(CommandStates::Link link) override;
     // The enabled and shown state of every command, from what the window knows now.
-    void updateCommands();
+    void updateCommands() override;
     // Sets the status line and paints it at once.
-    void setMessage(const QString& text);
+    void setMessage(const QString& text) override;
     // The window's copy of what the session knows of the meter; the labels and the commands
     // follow.
     void applyIdentity(const MeterIdentity& identity);
@@ -103,7 +104,7 @@ public:
     QString dataFolder() const;
     // The one printer of the program: what Print Setup chooses is used by every later print,
     // the help windows' included. Made when first needed.
-    QPrinter& printer();
+    QPrinter& printer() override;
 
     // Called when ExitProgram ends the program; tests replace it to observe the exit.
     std::function<void()> endProgram;

@@ -1,8 +1,9 @@
 #include "desktop/workspace/FindDialog.h"
 
 #include "core/Prompts.h"
+#include "core/settings/AppState.h"
 #include "core/text/FindText.h"
-#include "desktop/shell/MainWindow.h"
+#include "core/workspace/WorkspaceModel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +15,10 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-FindDialog::FindDialog(MainWindow& window) : QDialog(nullptr), w_(window) {
+FindDialog::FindDialog(AppState& state, const WorkspaceModel& workspace, QPlainTextEdit* view,
+                       Prompts& prompts, QWidget& window)
+    : QDialog(nullptr), s_(state), workspace_(workspace), view_(view), prompts_(prompts),
+      w_(window) {
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral(" Find"));
     setModal(false);
@@ -49,10 +53,10 @@ FindDialog::FindDialog(MainWindow& window) : QDialog(nullptr), w_(window) {
 }
 
 void FindDialog::start() {
-    AppState& s = w_.state();
-    const QTextCursor cursor = w_.controls().RichTextBox1->textCursor();
-    s.findStart = static_cast<qint32>(qMax<qsizetype>(
-        1, FindText::textIndex(w_.workspaceModel().text(), cursor.selectionStart()) + 2));
+    AppState& s = s_;
+    const QTextCursor cursor = view_->textCursor();
+    s.findStart = static_cast<qint32>(
+        qMax<qsizetype>(1, FindText::textIndex(workspace_.text(), cursor.selectionStart()) + 2));
     w_.setEnabled(false);
     if (cursor.hasSelection()) {
         const QString selected = cursor.selection().toPlainText();
@@ -71,7 +75,7 @@ void FindDialog::start() {
 }
 
 void FindDialog::findNext() {
-    AppState& s = w_.state();
+    AppState& s = s_;
     const QString search = text1_->text();
     s.findTextLength = static_cast<int>(search.size());
     if (search.isEmpty()) {
@@ -79,23 +83,22 @@ void FindDialog::findNext() {
         text1_->deselect();
         return;
     }
-    const qsizetype p = FindText::find(w_.workspaceModel().text(), search, s.findStart);
+    const qsizetype p = FindText::find(workspace_.text(), search, s.findStart);
     if (p == 0) {
         // The message box must not belong to a disabled window; it is modal itself, so the
         // main window stays out of reach until the message is closed.
         w_.setEnabled(true);
-        w_.prompts().show(QStringLiteral("Search  text  not  found."), Prompts::Icon::Exclamation,
-                          Prompts::Buttons::Ok);
+        prompts_.show(QStringLiteral("Search  text  not  found."), Prompts::Icon::Exclamation,
+                      Prompts::Buttons::Ok);
         reject();
         return;
     }
-    QPlainTextEdit* edit = w_.controls().RichTextBox1;
+    QPlainTextEdit* edit = view_;
     QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(static_cast<int>(FindText::documentPosition(workspace_.text(), p - 1)));
     cursor.setPosition(
-        static_cast<int>(FindText::documentPosition(w_.workspaceModel().text(), p - 1)));
-    cursor.setPosition(static_cast<int>(FindText::documentPosition(w_.workspaceModel().text(),
-                                                                   p - 1 + search.size())),
-                       QTextCursor::KeepAnchor);
+        static_cast<int>(FindText::documentPosition(workspace_.text(), p - 1 + search.size())),
+        QTextCursor::KeepAnchor);
     edit->setTextCursor(cursor);
     s.findStart = static_cast<qint32>(p + 1);
     text1_->setFocus();

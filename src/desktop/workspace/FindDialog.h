@@ -2,7 +2,10 @@
 
 #include <QDialog>
 
-class MainWindow;
+class Prompts;
+class QPlainTextEdit;
+class WorkspaceModel;
+struct AppState;
 class QLineEdit;
 
 // The find dialog. It is not modal, but the main window is disabled while it is up; it is
@@ -12,7 +15,9 @@ class QLineEdit;
 class FindDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit FindDialog(MainWindow& window);
+    // window: the main window it stands over, disabled while the dialog is up.
+    FindDialog(AppState& state, const WorkspaceModel& workspace, QPlainTextEdit* view,
+               Prompts& prompts, QWidget& window);
 
     // The Find menu item: search from the caret, prefill the selected text, show.
     void start();
@@ -21,6 +26,10 @@ private:
     void findNext();
     void dismiss();
 
-    MainWindow& w_;
+    AppState& s_;
+    const WorkspaceModel& workspace_;
+    QPlainTextEdit* view_;
+    Prompts& prompts_;
+    QWidget& w_;
     QLineEdit* text1_ = nullptr;
 };

@@ -43,8 +43,8 @@ void WindowLayout::apply() {
         w_.resize(twipsToPixels(width) - frameW, twipsToPixels(height) - frameH);
     }
 
-    const MainControls& c = w_.controls();
-    const AppState& s = w_.state();
+    const MainControls& c = c_;
+    const AppState& s = s_;
     // A second row of buttons (K5 power, or a percent meter's stirrer and logging buttons) sits
     // above the workspace and takes the same room as the status display gave it.
     const bool secondRow = s.isK5Family || (s.percentFormat && (s.canStir || s.canAutoLog));

@@ -1,6 +1,7 @@
 #pragma once
 
-class MainWindow;
+class QWidget;
+struct AppState;
 struct MainControls;
 
 // Keeps the main window's workspace and status area fitted to the window on every resize.
@@ -10,7 +11,9 @@ public:
     static constexpr int kMinWidth = 10000;
     static constexpr int kMinHeight = 5000;
 
-    explicit WindowLayout(MainWindow& window) : w_(window) {}
+    // window: the main window whose controls are laid out.
+    WindowLayout(QWidget& window, const MainControls& controls, const AppState& state)
+        : w_(window), c_(controls), s_(state) {}
     void apply();
 
     // The column header of percent-format meters is one line of its font tall, its text at the
@@ -22,5 +25,7 @@ public:
     static void placeBelowHeader(const MainControls& c);
 
 private:
-    MainWindow& w_;
+    QWidget& w_;
+    const MainControls& c_;
+    const AppState& s_;
 };

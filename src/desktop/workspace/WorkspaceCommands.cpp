@@ -23,8 +23,10 @@
 
 WorkspaceCommands::WorkspaceCommands(MainWindow& window)
     : QObject(&window), w_(window), files_(std::make_unique<WorkspaceFiles>(window)),
-      printing_(std::make_unique<WorkspacePrinting>(window)),
-      layout_(std::make_unique<WindowLayout>(window)) {
+      printing_(std::make_unique<WorkspacePrinting>(window.controls().RichTextBox1,
+                                                    window.workspaceModel(), window,
+                                                    window.dialogs(), window.prompts(), &window)),
+      layout_(std::make_unique<WindowLayout>(window, window.controls(), window.state())) {
     WorkspaceView::configure(*w_.controls().RichTextBox1);
     connectControls();
 }
@@ -153,6 +155,7 @@ void WorkspaceCommands::Copy() {
 
 void WorkspaceCommands::Find() {
     if (!find_)
-        find_ = std::make_unique<FindDialog>(w_);
+        find_ = std::make_unique<FindDialog>(w_.state(), w_.workspaceModel(),
+                                             w_.controls().RichTextBox1, w_.prompts(), w_);
     find_->start();
 }

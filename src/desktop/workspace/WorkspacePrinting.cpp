@@ -1,8 +1,9 @@
 #include "desktop/workspace/WorkspacePrinting.h"
 
 #include "core/Prompts.h"
-#include "desktop/shell/MainWindow.h"
+#include "core/workspace/WorkspaceModel.h"
 #include "desktop/shell/PlatformDialogs.h"
+#include "desktop/shell/ShellRoutines.h"
 
 #include <QFont>
 #include <QPlainTextEdit>
@@ -12,7 +13,11 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
-WorkspacePrinting::WorkspacePrinting(MainWindow& window) : w_(window) {}
+WorkspacePrinting::WorkspacePrinting(QPlainTextEdit* view, const WorkspaceModel& workspace,
+                                     ShellRoutines& shell, PlatformDialogs& dialogs,
+                                     Prompts& prompts, QWidget* window)
+    : view_(view), workspace_(workspace), shell_(shell), dialogs_(dialogs), prompts_(prompts),
+      window_(window) {}
 
 int WorkspacePrinting::trailingCarriageReturns(const QString& text) {
     int count = 0;
@@ -22,8 +27,8 @@ int WorkspacePrinting::trailingCarriageReturns(const QString& text) {
 }
 
 void WorkspacePrinting::removeTrailingCarriageReturns() {
-    QPlainTextEdit* edit = w_.controls().RichTextBox1;
-    const int count = trailingCarriageReturns(w_.workspaceModel().text());
+    QPlainTextEdit* edit = view_;
+    const int count = trailingCarriageReturns(workspace_.text());
     if (count == 0 || edit->document()->isEmpty())
         return;
     QTextCursor cursor(edit->document());
@@ -33,30 +38,30 @@ void WorkspacePrinting::removeTrailingCarriageReturns() {
 }
 
 void WorkspacePrinting::Print() {
-    w_.StopVoltageDisplay();
-    QPrinter& printer = w_.printer();
-    if (!w_.dialogs().askPrinter(&w_, printer))
+    shell_.StopVoltageDisplay();
+    QPrinter& printer = shell_.printer();
+    if (!dialogs_.askPrinter(window_, printer))
         return;
     removeTrailingCarriageReturns();
 
-    const QTextCursor selection = w_.controls().RichTextBox1->textCursor();
+    const QTextCursor selection = view_->textCursor();
     QTextDocument doc;
     QFont font(QStringLiteral("Courier New"));
     font.setPointSizeF(9.75);
     font.setStyleHint(QFont::TypeWriter);
     doc.setDefaultFont(font);
     doc.setPlainText(selection.hasSelection() ? selection.selection().toPlainText()
-                                              : w_.controls().RichTextBox1->toPlainText());
+                                              : view_->toPlainText());
     doc.print(&printer);
     if (printer.printerState() == QPrinter::Error) {
         const QString target =
             printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-        w_.prompts().show(QStringLiteral("The document could not be printed on %1.").arg(target),
-                          Prompts::Icon::Information, Prompts::Buttons::Ok);
+        prompts_.show(QStringLiteral("The document could not be printed on %1.").arg(target),
+                      Prompts::Icon::Information, Prompts::Buttons::Ok);
     }
 }
 
 void WorkspacePrinting::PrintSetup() {
-    w_.StopVoltageDisplay();
-    w_.dialogs().askPrinter(&w_, w_.printer());
+    shell_.StopVoltageDisplay();
+    dialogs_.askPrinter(window_, shell_.printer());
 }

@@ -2,13 +2,19 @@
 
 #include <QString>
 
-class MainWindow;
+class PlatformDialogs;
+class Prompts;
+class QPlainTextEdit;
+class QWidget;
+class ShellRoutines;
+class WorkspaceModel;
 
 // Print and Print Setup, on the main window's printer: the printer chosen in either dialog is
 // kept for later printing.
 class WorkspacePrinting {
 public:
-    explicit WorkspacePrinting(MainWindow& window);
+    WorkspacePrinting(QPlainTextEdit* view, const WorkspaceModel& workspace, ShellRoutines& shell,
+                      PlatformDialogs& dialogs, Prompts& prompts, QWidget* window);
 
     void Print();
     void PrintSetup();
@@ -20,5 +26,10 @@ public:
 private:
     void removeTrailingCarriageReturns();
 
-    MainWindow& w_;
+    QPlainTextEdit* view_;
+    const WorkspaceModel& workspace_;
+    ShellRoutines& shell_;
+    PlatformDialogs& dialogs_;
+    Prompts& prompts_;
+    QWidget* window_;
 };

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/workspace/WorkspaceModel.h"
+#include "desktop/shell/CommandStates.h"
+
+#include <QString>
+
+class QPrinter;
+
+// The routines every command runs first or last, which the main window holds: the voltage stop,
+// the save prompt, the display marks, the command states and the status line. Commands reach
+// the window only through these.
+class ShellRoutines {
+public:
+    virtual ~ShellRoutines() = default;
+
+    virtual void StopVoltageDisplay() = 0;
+    virtual void PromptSaveAndClear(const QString& mode) = 0;
+    virtual void UncheckDisplayMenus() = 0;
+    virtual void markDisplay(WorkspaceModel::Kind kind) = 0;
+    virtual void DisableCommandsForRun(CommandStates::Run run) = 0;
+    virtual void EnableCommandsAfterRun() = 0;
+    virtual void setLink(CommandStates::Link link) = 0;
+    virtual void updateCommands() = 0;
+    virtual void setMessage(const QString& text) = 0;
+    // The one printer of the program: what Print Setup chooses is used by every later print.
+    virtual QPrinter& printer() = 0;
+};
