@@ -390,6 +390,28 @@ private slots:
             QCOMPARE(got[i].section(' ', 0, 0).toInt(), got[i - 1].section(' ', 0, 0).toInt() + 1);
     }
 
+    // Closing the window while a download waits for the meter ends the program once the
+    // download is over, with every record received, and the port closed.
+    void closeDuringDownload() {
+        WindowFixture f;
+        QVERIFY(up(f, "plain"));
+        const auto log = newLog(f, 300);
+        f.meter->setBaud(38400);
+        QTimer close;
+        connect(&close, &QTimer::timeout, [&] {
+            if (f.c().cmdStopCurrentData->isVisible() && f.meter->count("A") > 2) {
+                close.stop();
+                f.window->close();
+                QVERIFY(!f.exited);
+            }
+        });
+        close.start(1);
+        f.c().cmdLoggedData->click();
+        QVERIFY(f.waitUntil([&] { return f.exited; }));
+        QCOMPARE(f.text(), table(log));
+        QVERIFY(!f.serial.isOpen());
+    }
+
     // The port vanishes in a download: the records that came are kept.
     void logPortVanishes() {
         WindowFixture f;
