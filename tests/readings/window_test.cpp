@@ -90,6 +90,22 @@ void fire(WindowFixture& f, double late = 0) {
     f.window->readings().realTime().tmrRealTime_Timer();
 }
 
+// Logged Data, with `during` run once while the download is under way (Stop shown, some records
+// acknowledged); the meter sends at 9600 baud meanwhile, so the download lasts.
+void downloadWith(WindowFixture& f, const std::function<void()>& during) {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (f.c().cmdStopCurrentData->isVisible() && f.meter->count("A") > 2) {
+            poll.stop();
+            during();
+        }
+    });
+    poll.start(1);
+    f.meter->setBaud(9600);
+    f.c().cmdLoggedData->click();
+    f.meter->setBaud(0);
+}
+
 // After a fault: the link dialog came once and has gone, nothing runs, and the view shows what
 // the workspace holds (the view breaks lines at CR).
 void usable(WindowFixture& f, const ModalDismisser& dismiss) {
@@ -146,17 +162,8 @@ private slots:
         const MainControls& c = f.c();
         const QString& text = f.text();
         const auto log = newLog(f, 500);
-        // Stop as soon as the download shows it: the records that came before it are kept.
-        QTimer stop;
-        connect(&stop, &QTimer::timeout, [&] {
-            if (c.cmdStopCurrentData->isVisible() && f.meter->count("A") > 0)
-                c.cmdStopCurrentData->click();
-        });
-        stop.start(1);
-        f.meter->setBaud(9600);
-        c.cmdLoggedData->click();
-        stop.stop();
-        f.meter->setBaud(0);
+        // Stop during the download: the records that came before it are kept.
+        downloadWith(f, [&] { c.cmdStopCurrentData->click(); });
         QVERIFY(f.meter->waitForReceived("Z", 1, 1000) && idle(f));
         const QString all = ReadingConversions{true}.apply(table(log));
         QVERIFY(!text.isEmpty() && text.size() < all.size() / 2 && all.startsWith(text));
@@ -395,18 +402,11 @@ private slots:
     void closeDuringDownload() {
         WindowFixture f;
         QVERIFY(up(f, "plain"));
-        const auto log = newLog(f, 300);
-        f.meter->setBaud(38400);
-        QTimer close;
-        connect(&close, &QTimer::timeout, [&] {
-            if (f.c().cmdStopCurrentData->isVisible() && f.meter->count("A") > 2) {
-                close.stop();
-                f.window->close();
-                QVERIFY(!f.exited);
-            }
+        const auto log = newLog(f, 30);
+        downloadWith(f, [&] {
+            f.window->close();
+            QVERIFY(!f.exited);
         });
-        close.start(1);
-        f.c().cmdLoggedData->click();
         QVERIFY(f.waitUntil([&] { return f.exited; }));
         QCOMPARE(f.text(), table(log));
         QVERIFY(!f.serial.isOpen());

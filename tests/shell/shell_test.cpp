@@ -178,13 +178,13 @@ private slots:
             return on.join(' ') + " | " + hidden.join(' ');
         };
         Inputs plain; // a meter with a log and GLP records
-        plain.known = plain.hasLog = plain.hasGLP = true;
+        plain.known = plain.meter.hasLog = plain.meter.hasGLP = true;
         Inputs k5 = plain; // a K5 meter with stirrer and automatic logging, readings shown
-        k5.isK5Family = k5.canStir = k5.canAutoLog = true;
+        k5.meter.isK5Family = k5.meter.canStir = k5.meter.canAutoLog = true;
         k5.workspaceHasText = true;
         Inputs percent = plain; // no log, max/min and voltage
-        percent.hasLog = false;
-        percent.hasMaxMin = percent.reportsVoltage = true;
+        percent.meter.hasLog = false;
+        percent.meter.hasMaxMin = percent.meter.reportsVoltage = true;
         const auto with = [](Inputs in, Link link, Run run = Run::None) {
             in.link = link;
             in.run = run;

@@ -10,8 +10,8 @@ States compute(const Inputs& in) {
     // Before any meter answered, the meter's commands are shown (disabled); afterwards only those
     // it supports. A status error hides the model-dependent ones.
     const bool shown = in.known && in.link != Link::StatusError;
-    const bool logShown = !in.known || in.hasLog;
-    const bool glpShown = !in.known || in.hasGLP;
+    const bool logShown = !in.known || in.meter.hasLog;
+    const bool glpShown = !in.known || in.meter.hasGLP;
     const bool text = idle && in.workspaceHasText;
 
     set(OpenFile, idle);
@@ -25,14 +25,14 @@ States compute(const Inputs& in) {
     set(LoggedData, idle && connected, logShown && in.run != Run::Log);
     set(EraseLog, idle && connected, logShown);
     set(GLPData, idle && connected, glpShown);
-    set(MaxMin, idle && connected, shown && in.hasMaxMin);
+    set(MaxMin, idle && connected, shown && in.meter.hasMaxMin);
     for (Command c : {EnableLogging, DisableLogging})
-        set(c, idle && connected, shown && in.canAutoLog);
+        set(c, idle && connected, shown && in.meter.canAutoLog);
     for (Command c : {StartStirring, StopStirring})
-        set(c, idle && connected, shown && in.canStir);
+        set(c, idle && connected, shown && in.meter.canStir);
     // Power On also wakes a meter that was shut down or whose link was reset.
-    set(K5On, idle && in.link != Link::MeterLost, shown && in.isK5Family);
-    set(K5Off, idle && connected, shown && in.isK5Family);
+    set(K5On, idle && in.link != Link::MeterLost, shown && in.meter.isK5Family);
+    set(K5Off, idle && connected, shown && in.meter.isK5Family);
 
     for (Command c : {MenuFile, MenuSetup, MenuHelp})
         set(c, idle);
@@ -49,8 +49,8 @@ States compute(const Inputs& in) {
         set(c, true);
     set(LogItem, true, logShown);
     set(GLPItem, true, glpShown);
-    set(VoltageItem, true, shown && in.reportsVoltage);
-    set(MaxMinItem, true, shown && in.hasMaxMin);
+    set(VoltageItem, true, shown && in.meter.reportsVoltage);
+    set(MaxMinItem, true, shown && in.meter.hasMaxMin);
     return s;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/session/MeterIdentity.h"
+
 #include <array>
 #include <cstddef>
 
@@ -23,13 +25,7 @@ struct Inputs {
     Run run = Run::None;
     // A meter was identified since the program started; its capabilities are what it last said.
     bool known = false;
-    bool hasLog = false;
-    bool hasGLP = false;
-    bool canAutoLog = false;
-    bool canStir = false;
-    bool isK5Family = false;
-    bool hasMaxMin = false;
-    bool reportsVoltage = false;
+    MeterIdentity meter;
     bool workspaceHasText = false;
 };
 

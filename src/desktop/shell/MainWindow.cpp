@@ -156,13 +156,7 @@ void MainWindow::applyIdentity(const MeterIdentity& m) {
     CommandStates::Inputs& in = commandInputs_;
     if (m.format != StatusReply::Format::Unusable) {
         in.known = true;
-        in.hasLog = m.hasLog;
-        in.hasGLP = m.hasGLP;
-        in.canAutoLog = m.canAutoLog;
-        in.canStir = m.canStir;
-        in.isK5Family = m.isK5Family;
-        in.hasMaxMin = m.hasMaxMin;
-        in.reportsVoltage = m.reportsVoltage;
+        in.meter = m;
     }
     updateCommands();
 }
