@@ -85,11 +85,11 @@ int main(int argc, char** argv) {
     std::printf("RESULT detect_polling_cpu %.3f %% 1\n", detect);
 
     meter.setSilent(false);
-    waitFor([&] { return !window.controls().tmrDetectMeter->isActive(); }, 5000);
+    waitFor([&] { return !window.state().modelCode.isEmpty(); }, 5000);
     QPushButton* listen = window.controls().cmdListen;
     if (!listen || !listen->isEnabled() || !listen->isVisible()) {
         std::printf("listen mode not available (meter detected: %s)\n",
-                    window.controls().tmrDetectMeter->isActive() ? "no" : "yes");
+                    window.state().modelCode.isEmpty() ? "no" : "yes");
         return 0;
     }
     listen->click();

@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 #include "core/instrument/ModelTable.h"
 #include "core/instrument/StatusReply.h"
+#include "desktop/link/Connection.h"
 #include "desktop/link/SessionRunner.h"
 
 #include <Meter.h>
@@ -80,7 +81,7 @@ private slots:
             const QJsonObject tool = QJsonDocument::fromJson(r.out).object();
             WindowFixture f;
             QVERIFY(f.startMeter(name));
-            f.createWindow().controls().tmrDetectMeter->setInterval(1);
+            f.createWindow().connection().setDetectInterval(1);
             f.start();
             QVERIFY(f.waitUntil([&] { return !f.state().modelCode.isEmpty(); }));
             const MainControls& c = f.c();
@@ -115,7 +116,7 @@ private slots:
             QVERIFY(f.startMeter(name));
             f.meter->setLogRecords(metersim::Meter::generateLog(f.meter->profile(), 30));
             f.settings.set("mS", "1");
-            f.createWindow().controls().tmrDetectMeter->setInterval(1);
+            f.createWindow().connection().setDetectInterval(1);
             f.start();
             QVERIFY(f.waitUntil([&] { return !f.state().modelCode.isEmpty(); }));
             // The window saves, then the tool, which needs the port, does the same.

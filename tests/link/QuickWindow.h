@@ -4,6 +4,7 @@
 #include "QuickLine.h"
 #include "WindowFixture.h"
 #include "desktop/instrument/InstrumentCommands.h"
+#include "desktop/link/Connection.h"
 
 #include <QAction>
 #include <QLabel>
@@ -23,8 +24,8 @@ struct QuickWindow : WindowFixture {
     void begin() {
         window = std::make_unique<MainWindow>(MainWindowServices{&prompts, &clock, &line, dialogs});
         window->endProgram = [] {};
+        window->connection().setDetectInterval(1);
         window->start();
-        c().tmrDetectMeter->setInterval(1);
     }
     void query() { window->instrument().QueryStatus(); }
     bool open(const QString& profile) {

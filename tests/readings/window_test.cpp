@@ -7,6 +7,7 @@
 #include "core/readings/ReadingConversions.h"
 #include "core/readings/RealTimeLine.h"
 #include "desktop/chart/ChartWindow.h"
+#include "desktop/link/Connection.h"
 #include "desktop/link/SessionRunner.h"
 #include "desktop/readings/JournalKeeper.h"
 #include "desktop/readings/ReadingCommands.h"
@@ -43,7 +44,7 @@ bool up(WindowFixture& f, const QString& profile, int baud = 9600) {
     if (!f.startMeter(profile, baud))
         return false;
     f.createWindow();
-    f.c().tmrDetectMeter->setInterval(1);
+    f.window->connection().setDetectInterval(1);
     f.start();
     return f.waitUntil([&] { return !f.state().modelCode.isEmpty(); });
 }

@@ -90,6 +90,29 @@ private slots:
                               "User has terminated this process."}));
     }
 
+    // Detection polls a silent meter until it answers, then stops by itself and says so once;
+    // a port that vanishes while it polls ends it as a failed link.
+    void detection() {
+        Session t;
+        QVERIFY(t.open());
+        QSignalSpy answered(&t.session, &MeterSession::meterAnswered);
+        QSignalSpy failed(&t.session, &MeterSession::detectionFailed);
+        t.meter.setSilent(true);
+        t.session.startDetecting(1);
+        QVERIFY(QTest::qWaitFor([&] { return t.meter.count("?S\r") >= 3; }));
+        t.meter.setSilent(false);
+        QVERIFY(answered.wait(2000));
+        QTest::qWait(20);
+        QVERIFY(!t.session.detecting() && answered.size() == 1 && failed.isEmpty());
+        QCOMPARE(t.session.state(), MeterSession::State::Identifying);
+        QVERIFY(t.session.queryStatus().identity.known());
+
+        t.meter.vanish();
+        t.session.startDetecting(1);
+        QVERIFY(failed.wait(2000));
+        QVERIFY(!t.session.detecting() && answered.size() == 1);
+    }
+
     // Stop comes from another thread while the records come in: the transfer ends at the next
     // record, "Z" goes out, and every record taken is in the result, laid out. A second download
     // starts afresh: the earlier Stop does not end it.

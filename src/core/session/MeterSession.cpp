@@ -40,6 +40,25 @@ bool MeterSession::StatusResult::usable() const {
 MeterSession::MeterSession(SerialLine& line, Clock& clock, Prompts& prompts, QObject* parent)
     : QObject(parent), line_(line), exchange_(line, clock, prompts, *this) {
     qRegisterMetaType<MeterIdentity>();
+    detectTimer_.setObjectName(QStringLiteral("tmrDetectMeter"));
+    detectTimer_.setTimerType(Qt::CoarseTimer);
+    connect(&detectTimer_, &QTimer::timeout, this, [this] {
+        if (poll()) {
+            stopDetecting();
+            emit meterAnswered();
+        } else if (exchange_.failed()) {
+            stopDetecting();
+            emit detectionFailed();
+        }
+    });
+}
+
+void MeterSession::startDetecting(int intervalMs) {
+    detectTimer_.start(intervalMs);
+}
+
+void MeterSession::stopDetecting() {
+    detectTimer_.stop();
 }
 
 MeterSession::~MeterSession() {
@@ -75,6 +94,7 @@ MeterSession::Error MeterSession::errorOf(bool linkOk) const {
 }
 
 qint32 MeterSession::open(const QString& devicePath, qint32 baud) {
+    stopDetecting();
     stopListening(false);
     try {
         line_.close();
@@ -92,6 +112,7 @@ qint32 MeterSession::open(const QString& devicePath, qint32 baud) {
 }
 
 void MeterSession::close() {
+    stopDetecting();
     stopListening(false);
     try {
         line_.close();
@@ -102,6 +123,7 @@ void MeterSession::close() {
 }
 
 void MeterSession::linkReset() {
+    stopDetecting();
     stopListening(false);
     MeterIdentity forgotten = identity_;
     forgotten.forget();

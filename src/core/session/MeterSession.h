@@ -9,6 +9,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QTimer>
 #include <atomic>
 #include <optional>
 
@@ -91,6 +92,11 @@ public:
 
     // One detection poll. True when anything came back: the session then identifies.
     bool poll();
+    // Polls every intervalMs (600 on a real line) until the meter answers (meterAnswered) or
+    // the link fails (detectionFailed); stops by itself then, and when the port closes.
+    void startDetecting(int intervalMs);
+    void stopDetecting();
+    bool detecting() const { return detectTimer_.isActive(); }
     // "?S" ("?W", and "?H"/"?P" for percent meters). Adopts the identity and emits
     // identityChanged. With polledReply, the answer to the wake-up is taken as the status reply
     // when it is a whole one (one "?S" fewer).
@@ -132,6 +138,10 @@ signals:
     void progressEnded();
     // The port was closed and the meter forgotten.
     void linkWasReset();
+    // A detection poll was answered: the status query may follow.
+    void meterAnswered();
+    // A detection poll found the link failed.
+    void detectionFailed();
 
 private:
     void endProgress() override { emit progressEnded(); }
@@ -150,4 +160,5 @@ private:
     QMetaObject::Connection bytesConnection_;
     QMetaObject::Connection failConnection_;
     bool reading_ = false;
+    QTimer detectTimer_{this}; // a child, so it moves with the session to its thread
 };

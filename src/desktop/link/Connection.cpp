@@ -14,13 +14,16 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QTimer>
+#include <utility>
 
 Connection::Connection(MainWindow& window)
     : QObject(&window), w_(window), s_(window.state()), byIdFolder_(PortList::defaultByIdFolder()),
       trace_(window.runner(), window.prompts(), window.controls().mnuCommTrace) {
     const MainControls& c = w_.controls();
-    connect(c.tmrDetectMeter, &QTimer::timeout, this, &Connection::tmrDetectMeter_Timer);
+    MeterSession& session = w_.runner().session();
+    connect(&session, &MeterSession::meterAnswered, this, &Connection::meterAnswered);
+    connect(&session, &MeterSession::detectionFailed, this, &Connection::detectionFailed);
+    connect(&w_.runner(), &SessionRunner::idle, this, &Connection::handlePending);
     connect(c.mnuDetectMeter, &QAction::triggered, this, &Connection::ConnectMeter);
     connect(c.mnuCommsPort, &QAction::triggered, this, [this] {
         w_.StopVoltageDisplay();
@@ -29,8 +32,7 @@ Connection::Connection(MainWindow& window)
 }
 
 void Connection::ConnectMeter() {
-    const MainControls& c = w_.controls();
-    c.tmrDetectMeter->stop();
+    pending_ = Pending::None;
     w_.runner().call([](MeterSession& s) { s.close(); });
     w_.setLink(CommandStates::Link::Searching);
     w_.setMessage(QStringLiteral("Searching  for  meter  on  ") + s_.portName +
@@ -62,7 +64,8 @@ void Connection::ConnectMeter() {
         }
         return;
     }
-    c.tmrDetectMeter->start();
+    const int interval = detectIntervalMs_;
+    w_.runner().call([interval](MeterSession& s) { s.startDetecting(interval); });
 }
 
 void Connection::ShowCommsPortDialog() {
@@ -82,24 +85,26 @@ void Connection::ShowCommsPortDialog() {
     ConnectMeter();
 }
 
-void Connection::tmrDetectMeter_Timer() {
+void Connection::meterAnswered() {
+    pending_ = Pending::Answered;
+    handlePending();
+}
+
+void Connection::detectionFailed() {
+    pending_ = Pending::Failed;
+    handlePending();
+}
+
+void Connection::handlePending() {
     Exchange& exchange = w_.exchange();
-    if (exchange.inProgress())
-        return; // a dialog of an earlier exchange is still up; poll again at the next tick
-    const MainControls& c = w_.controls();
-    const auto [answered, failed] = w_.runner().call([](MeterSession& s) {
-        const bool polled = s.poll();
-        return std::pair{polled, s.exchange().failed()};
-    });
-    if (!answered) {
-        if (failed) {
-            c.tmrDetectMeter->stop();
-            exchange.ShowCommError();
-        }
+    if (pending_ == Pending::None || exchange.inProgress())
+        return;
+    const Pending what = std::exchange(pending_, Pending::None);
+    if (what == Pending::Failed) {
+        exchange.ShowCommError();
         return;
     }
     w_.setMessage(QStringLiteral("Device  detected  on  ") + s_.portName + QStringLiteral(" ..."));
-    c.tmrDetectMeter->stop();
     const MeterSession::StatusResult status = w_.instrument().QueryStatus();
     w_.setMessage(QString());
     if (status.error == MeterSession::Error::LinkFailed)

@@ -14,9 +14,11 @@ class Connection : public QObject {
 public:
     explicit Connection(MainWindow& window);
 
-    // Closes and reopens the port at baudRate and starts the detection polls; on failure shows
-    // frmSerialPortInUse, frmSerialPortUnavailable or frmSerialPortNotPermitted.
+    // Closes and reopens the port at baudRate and starts the session's detection polls; on
+    // failure shows frmSerialPortInUse, frmSerialPortUnavailable or frmSerialPortNotPermitted.
     void ConnectMeter();
+    // How often the session polls for the meter (600 ms; tests poll at once).
+    void setDetectInterval(int ms) { detectIntervalMs_ = ms; }
     // The port dialog frmCommsPort, modal over the main window.
     void ShowCommsPortDialog();
     // Where the port dialog finds the adapters' stable names.
@@ -25,10 +27,16 @@ public:
     TraceSwitch& trace() { return trace_; }
 
 private:
-    void tmrDetectMeter_Timer();
+    // The meter answered a detection poll: its status is shown. While another operation or a
+    // link dialog runs, that waits until it is over.
+    void meterAnswered();
+    void detectionFailed();
+    void handlePending();
 
     MainWindow& w_;
     AppState& s_;
     QString byIdFolder_;
     TraceSwitch trace_;
+    int detectIntervalMs_ = 600;
+    enum class Pending { None, Answered, Failed } pending_ = Pending::None;
 };

@@ -39,7 +39,6 @@ void Exchange::linkReset() {
     s.serialNumber.clear();
     s.numLogged = 0;
     s.runActive = false;
-    c.tmrDetectMeter->stop();
     // Whatever ran has ended; the workspace keeps what it holds.
     w_.EnableCommandsAfterRun();
     w_.setLink(CommandStates::Link::Unconnected);

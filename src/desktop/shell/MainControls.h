@@ -89,7 +89,6 @@ struct MainControls {
     QPlainTextEdit* RichTextBox1 = nullptr;
 
     // Timers (all start disabled).
-    QTimer* tmrDetectMeter = nullptr;
     QTimer* tmrDisplayVoltage = nullptr;
     QTimer* tmrRealTime = nullptr;
     QTimer* tmrLong = nullptr;

@@ -204,8 +204,7 @@ void MainWindow::ExitProgram() {
     exiting_ = true;
     exitPending_ = false;
     runner_->call([](MeterSession& s) { s.close(); });
-    for (QTimer* t : {c_.tmrDetectMeter, c_.tmrDisplayVoltage, c_.tmrRealTime, c_.tmrLong,
-                      c_.tmrDisplayInterval})
+    for (QTimer* t : {c_.tmrDisplayVoltage, c_.tmrRealTime, c_.tmrLong, c_.tmrDisplayInterval})
         t->stop();
     if (chart_)
         chart_->hide();

@@ -57,7 +57,6 @@ void MainWindow::buildControls() {
         timer->setInterval(interval);
         timer->setTimerType(type);
     };
-    makeTimer(c_.tmrDetectMeter, "tmrDetectMeter", 600, Qt::CoarseTimer);
     makeTimer(c_.tmrDisplayVoltage, "tmrDisplayVoltage", 2000, Qt::CoarseTimer);
     makeTimer(c_.tmrRealTime, "tmrRealTime", 1000, Qt::PreciseTimer);
     makeTimer(c_.tmrLong, "tmrLong", 58000, Qt::PreciseTimer);
