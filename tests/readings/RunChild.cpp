@@ -6,6 +6,7 @@
 #include "PromptRecorder.h"
 #include "core/link/QtSerialLine.h"
 #include "core/settings/SystemClock.h"
+#include "desktop/link/SessionRunner.h"
 #include "desktop/readings/JournalKeeper.h"
 #include "desktop/shell/MainWindow.h"
 #include "support/DialogDriver.h"
@@ -53,7 +54,10 @@ int main(int argc, char** argv) {
     });
     QTimer begin;
     QObject::connect(&begin, &QTimer::timeout, [&] {
-        if (window.state().modelCode.isEmpty())
+        // Timers run while the window waits for the meter: start once the status display is
+        // complete and the command can be pressed.
+        QPushButton* command = listen ? c.cmdListen : c.cmdCurrentData;
+        if (window.state().modelCode.isEmpty() || window.runner().busy() || !command->isEnabled())
             return;
         begin.stop();
         if (listen) {
