@@ -2,18 +2,19 @@
 
 #include "core/Prompts.h"
 #include "core/journal/JournalFolder.h"
+#include "core/settings/AppState.h"
 #include "core/settings/Clock.h"
-#include "desktop/shell/MainWindow.h"
-#include "desktop/workspace/WorkspaceCommands.h"
+#include "desktop/shell/ShellRoutines.h"
 
-#include <QAction>
 #include <QDir>
 #include <QLabel>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <QTimer>
 
-JournalKeeper::JournalKeeper(MainWindow& window) : w_(window) {}
+JournalKeeper::JournalKeeper(AppState& state, WorkspaceModel& workspace, Prompts& prompts,
+                             const Clock& clock, QLabel* header, ShellRoutines& shell)
+    : s_(state), workspace_(workspace), prompts_(prompts), clock_(clock), header_(header),
+      shell_(shell) {}
 
 JournalKeeper::~JournalKeeper() = default;
 
@@ -33,9 +34,9 @@ bool JournalKeeper::claim(const QString& path) {
 void JournalKeeper::beginRun(const QString& kind, const QString& header) {
     endRun();
     warned_ = false;
-    const AppState& s = w_.state();
+    const AppState& s = s_;
     QString error;
-    if (!journal_.open(folder(), {kind, s.portName, w_.clock().wallNow(), header}, error)) {
+    if (!journal_.open(folder(), {kind, s.portName, clock_.wallNow(), header}, error)) {
         warn(error);
         return;
     }
@@ -89,8 +90,8 @@ void JournalKeeper::warn(const QString& why) {
         QStringLiteral("The readings are not being kept safe against a crash: %1.  Save them "
                        "when the run ends.")
             .arg(why);
-    QTimer::singleShot(0, &w_, [this, text] {
-        w_.prompts().show(text, Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+    QTimer::singleShot(0, this, [this, text] {
+        prompts_.show(text, Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
     });
 }
 
@@ -109,33 +110,32 @@ void JournalKeeper::offerRecovery() {
                 .arg(QLocale().toString(entry->started, QLocale::ShortFormat))
                 .arg(entry->lines)
                 .arg(entry->kind);
-        if (w_.prompts().show(question, Prompts::Icon::Question, Prompts::Buttons::YesNo) ==
+        if (prompts_.show(question, Prompts::Icon::Question, Prompts::Buttons::YesNo) ==
             Prompts::Answer::Yes) {
             if (claim(path))
                 restore(*entry);
             continue;
         }
         JournalFolder::markDeclined(path);
-        w_.prompts().show(QStringLiteral("kept in %1").arg(QDir::toNativeSeparators(path)),
-                          Prompts::Icon::Information, Prompts::Buttons::Ok);
+        prompts_.show(QStringLiteral("kept in %1").arg(QDir::toNativeSeparators(path)),
+                      Prompts::Icon::Information, Prompts::Buttons::Ok);
     }
 }
 
 void JournalKeeper::restore(const JournalFolder::Entry& entry) {
     // As the run would have left them: the display kind marked (so Save, the save prompt and a
     // continued run treat them as just collected), the conversions of a run's end applied.
-    AppState& s = w_.state();
-    const MainControls& c = w_.controls();
+    AppState& s = s_;
     const bool realTime = entry.kind == QLatin1String("real-time");
-    w_.UncheckDisplayMenus();
-    w_.markDisplay(realTime ? WorkspaceModel::Kind::RealTime : WorkspaceModel::Kind::Listen);
+    shell_.UncheckDisplayMenus();
+    shell_.markDisplay(realTime ? WorkspaceModel::Kind::RealTime : WorkspaceModel::Kind::Listen);
     if (realTime) {
         s.readingNumber += entry.lines;
         if (!entry.header.isEmpty())
-            c.lblHeader->setText(entry.header);
+            header_->setText(entry.header);
     }
     // Put back, not received: these lines have no arrival time of their own.
-    w_.workspaceModel().append(entry.text);
-    w_.workspaceModel().setSaved(false);
-    w_.workspace().ApplyDataConversions();
+    workspace_.append(entry.text);
+    workspace_.setSaved(false);
+    shell_.ApplyDataConversions();
 }

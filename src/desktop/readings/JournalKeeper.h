@@ -7,7 +7,12 @@
 #include <memory>
 #include <vector>
 
-class MainWindow;
+class Clock;
+class Prompts;
+class QLabel;
+class ShellRoutines;
+class WorkspaceModel;
+struct AppState;
 namespace JournalFolder {
 struct Entry;
 }
@@ -19,7 +24,9 @@ struct Entry;
 class JournalKeeper : public QObject {
     Q_OBJECT
 public:
-    explicit JournalKeeper(MainWindow& window);
+    // header: the column header label a restored real-time table shows again.
+    JournalKeeper(AppState& state, WorkspaceModel& workspace, Prompts& prompts, const Clock& clock,
+                  QLabel* header, ShellRoutines& shell);
     ~JournalKeeper() override;
 
     // A run starts: its lines go to a new journal. kind is "real-time" or "listen".
@@ -48,7 +55,12 @@ private:
     void restore(const JournalFolder::Entry& entry);
     void warn(const QString& why);
 
-    MainWindow& w_;
+    AppState& s_;
+    WorkspaceModel& workspace_;
+    Prompts& prompts_;
+    const Clock& clock_;
+    QLabel* header_;
+    ShellRoutines& shell_;
     RunJournal journal_;
     std::vector<Owned> owned_;
     QString folder_;

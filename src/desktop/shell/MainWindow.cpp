@@ -58,7 +58,8 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     readings_ = std::make_unique<ReadingCommands>(*this);
     workspace_ = std::make_unique<WorkspaceCommands>(*this);
     help_ = std::make_unique<HelpCommands>(c_, state_, prompts(), dialogs(), *this, this);
-    journal_ = std::make_unique<JournalKeeper>(*this);
+    journal_ = std::make_unique<JournalKeeper>(state_, workspaceModel_, prompts(), clock(),
+                                               c_.lblHeader, *this);
     connect(c_.mnuExit, &QAction::triggered, this, &MainWindow::ExitProgram);
     // Lines appended to the workspace go to the journal first, then to the view: whatever the
     // window shows is on its way to the disk already.
@@ -159,6 +160,10 @@ void MainWindow::applyIdentity(const MeterIdentity& m) {
         in.meter = m;
     }
     updateCommands();
+}
+
+void MainWindow::ApplyDataConversions() {
+    workspace().ApplyDataConversions();
 }
 
 void MainWindow::setMessage(const QString& text) {

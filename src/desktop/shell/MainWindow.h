@@ -92,6 +92,7 @@ public:
     void updateCommands() override;
     // Sets the status line and paints it at once.
     void setMessage(const QString& text) override;
+    void ApplyDataConversions() override;
     // The window's copy of what the session knows of the meter; the labels and the commands
     // follow.
     void applyIdentity(const MeterIdentity& identity);

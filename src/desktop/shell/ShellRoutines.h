@@ -23,6 +23,8 @@ public:
     virtual void setLink(CommandStates::Link link) = 0;
     virtual void updateCommands() = 0;
     virtual void setMessage(const QString& text) = 0;
+    // The data conversions of the end of a run, applied to the workspace and shown.
+    virtual void ApplyDataConversions() = 0;
     // The one printer of the program: what Print Setup chooses is used by every later print.
     virtual QPrinter& printer() = 0;
 };
