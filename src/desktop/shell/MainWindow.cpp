@@ -56,10 +56,12 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     connection_ = std::make_unique<Connection>(*this);
     instrument_ = std::make_unique<InstrumentCommands>(*this);
     readings_ = std::make_unique<ReadingCommands>(*this);
-    workspace_ = std::make_unique<WorkspaceCommands>(*this);
-    help_ = std::make_unique<HelpCommands>(c_, state_, prompts(), dialogs(), *this, this);
     journal_ = std::make_unique<JournalKeeper>(state_, workspaceModel_, prompts(), clock(),
                                                c_.lblHeader, *this);
+    workspace_ = std::make_unique<WorkspaceCommands>(WorkspaceServices{
+        state_, workspaceModel_, c_, prompts(), dialogs(), *this, *journal_, dataFolder_, *this});
+    help_ = std::make_unique<HelpCommands>(c_, state_, prompts(), dialogs(), *this, this);
+    connect(this, &MainWindow::resized, workspace_.get(), &WorkspaceCommands::windowResized);
     connect(c_.mnuExit, &QAction::triggered, this, &MainWindow::ExitProgram);
     // Lines appended to the workspace go to the journal first, then to the view: whatever the
     // window shows is on its way to the disk already.

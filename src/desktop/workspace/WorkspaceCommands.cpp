@@ -1,8 +1,12 @@
 #include "desktop/workspace/WorkspaceCommands.h"
 
+#include "core/Prompts.h"
 #include "core/readings/ReadingConversions.h"
+#include "core/settings/AppState.h"
 #include "core/settings/Settings.h"
-#include "desktop/shell/MainWindow.h"
+#include "core/workspace/WorkspaceModel.h"
+#include "desktop/shell/MainControls.h"
+#include "desktop/shell/ShellRoutines.h"
 #include "desktop/workspace/FindDialog.h"
 #include "desktop/workspace/FormatDisplayDialog.h"
 #include "desktop/workspace/WindowLayout.h"
@@ -21,20 +25,20 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 
-WorkspaceCommands::WorkspaceCommands(MainWindow& window)
-    : QObject(&window), w_(window), files_(std::make_unique<WorkspaceFiles>(window)),
-      printing_(std::make_unique<WorkspacePrinting>(window.controls().RichTextBox1,
-                                                    window.workspaceModel(), window,
-                                                    window.dialogs(), window.prompts(), &window)),
-      layout_(std::make_unique<WindowLayout>(window, window.controls(), window.state())) {
-    WorkspaceView::configure(*w_.controls().RichTextBox1);
+WorkspaceCommands::WorkspaceCommands(const WorkspaceServices& services)
+    : QObject(&services.window), w_(services), files_(std::make_unique<WorkspaceFiles>(services)),
+      printing_(std::make_unique<WorkspacePrinting>(
+          services.controls.RichTextBox1, services.workspace, services.shell, services.dialogs,
+          services.prompts, &services.window)),
+      layout_(std::make_unique<WindowLayout>(services.window, services.controls, services.state)) {
+    WorkspaceView::configure(*w_.controls.RichTextBox1);
     connectControls();
 }
 
 WorkspaceCommands::~WorkspaceCommands() = default;
 
 void WorkspaceCommands::connectControls() {
-    const MainControls& c = w_.controls();
+    const MainControls& c = w_.controls;
     connect(c.RichTextBox1, &QPlainTextEdit::textChanged, this, &WorkspaceCommands::onTextChanged);
     connect(c.RichTextBox1, &QPlainTextEdit::selectionChanged, this,
             &WorkspaceCommands::onSelectionChanged);
@@ -55,11 +59,9 @@ void WorkspaceCommands::connectControls() {
     connect(c.cmdPrint, &QPushButton::clicked, this, &WorkspaceCommands::Print);
     connect(c.mnuPrintSetUp, &QAction::triggered, this, &WorkspaceCommands::PrintSetup);
     connect(c.mnuFormatDisplay, &QAction::triggered, this, [this] {
-        w_.StopVoltageDisplay();
+        w_.shell.StopVoltageDisplay();
         ShowFormatDialog();
     });
-
-    connect(&w_, &MainWindow::resized, this, [this] { layout_->apply(); });
 }
 
 bool WorkspaceCommands::SaveWorkspace() {
@@ -76,32 +78,32 @@ void WorkspaceCommands::PrintSetup() {
 }
 
 void WorkspaceCommands::ApplyDataConversions() {
-    const AppState& s = w_.state();
-    WorkspaceModel& workspace = w_.workspaceModel();
+    const AppState& s = w_.state;
+    WorkspaceModel& workspace = w_.workspace;
     workspace.setText(
         ReadingConversions::fromSettings(s.convertMsToUs, s.convertPpkToPpm, s.convertAsterisks)
             .apply(workspace.text()));
-    w_.controls().RichTextBox1->setPlainText(workspace.text());
+    w_.controls.RichTextBox1->setPlainText(workspace.text());
 }
 
 void WorkspaceCommands::ShowFormatDialog() {
-    FormatDisplayDialog dialog(w_.state(), &w_);
+    FormatDisplayDialog dialog(w_.state, &w_.window);
     if (dialog.exec() == QDialog::Accepted)
-        Settings::SaveSettings(w_.state(), w_.prompts());
+        Settings::SaveSettings(w_.state, w_.prompts);
 }
 
 // Save, Print and the Edit items follow whether the workspace holds text; while a continuous
 // run fills it, the run's own enabling rules apply. Any change ends the chance to undo a Clear.
 void WorkspaceCommands::onTextChanged() {
-    const MainControls& c = w_.controls();
+    const MainControls& c = w_.controls;
     if (c.RichTextBox1->document()->isEmpty())
         c.lblHeader->clear();
-    w_.updateCommands();
+    w_.shell.updateCommands();
     c.mnuUndoClear->setEnabled(false);
 }
 
 void WorkspaceCommands::onSelectionChanged() {
-    const MainControls& c = w_.controls();
+    const MainControls& c = w_.controls;
     const QTextCursor cursor = c.RichTextBox1->textCursor();
     c.mnuCopy->setEnabled(cursor.hasSelection());
     const int length = c.RichTextBox1->document()->characterCount() - 1;
@@ -110,21 +112,21 @@ void WorkspaceCommands::onSelectionChanged() {
 }
 
 void WorkspaceCommands::onContextMenu(const QPoint& pos) {
-    const MainControls& c = w_.controls();
+    const MainControls& c = w_.controls;
     if (!c.mnuEdit->isEnabled() || c.tmrRealTime->isActive() || c.tmrDisplayInterval->isActive() ||
-        w_.workspaceModel().kind() == WorkspaceModel::Kind::Voltage)
+        w_.workspace.kind() == WorkspaceModel::Kind::Voltage)
         return;
     c.mnuEdit->popup(c.RichTextBox1->viewport()->mapToGlobal(pos));
 }
 
 void WorkspaceCommands::Clear() {
-    const MainControls& c = w_.controls();
-    WorkspaceModel& workspace = w_.workspaceModel();
+    const MainControls& c = w_.controls;
+    WorkspaceModel& workspace = w_.workspace;
     c.tmrDisplayVoltage->stop();
     if (c.tmrRealTime->isActive())
         return;
-    w_.PromptSaveAndClear(QString());
-    w_.UncheckDisplayMenus();
+    w_.shell.PromptSaveAndClear(QString());
+    w_.shell.UncheckDisplayMenus();
     workspace.keepForUndo(workspace.text(), c.lblHeader->text());
     c.lblHeader->clear();
     workspace.clear();
@@ -133,8 +135,8 @@ void WorkspaceCommands::Clear() {
 }
 
 void WorkspaceCommands::UndoClear() {
-    const MainControls& c = w_.controls();
-    WorkspaceModel& workspace = w_.workspaceModel();
+    const MainControls& c = w_.controls;
+    WorkspaceModel& workspace = w_.workspace;
     c.lblHeader->setText(workspace.undoHeader());
     workspace.setText(workspace.undoText());
     c.RichTextBox1->setPlainText(workspace.text());
@@ -142,20 +144,24 @@ void WorkspaceCommands::UndoClear() {
     c.mnuUndoClear->setEnabled(false);
 }
 
+void WorkspaceCommands::windowResized() {
+    layout_->apply();
+}
+
 void WorkspaceCommands::SelectAll() {
-    if (!w_.controls().tmrRealTime->isActive())
-        w_.controls().RichTextBox1->selectAll();
+    if (!w_.controls.tmrRealTime->isActive())
+        w_.controls.RichTextBox1->selectAll();
 }
 
 void WorkspaceCommands::Copy() {
     QClipboard* clipboard = QApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(w_.controls().RichTextBox1->textCursor().selection().toPlainText());
+    clipboard->setText(w_.controls.RichTextBox1->textCursor().selection().toPlainText());
 }
 
 void WorkspaceCommands::Find() {
     if (!find_)
-        find_ = std::make_unique<FindDialog>(w_.state(), w_.workspaceModel(),
-                                             w_.controls().RichTextBox1, w_.prompts(), w_);
+        find_ = std::make_unique<FindDialog>(w_.state, w_.workspace, w_.controls.RichTextBox1,
+                                             w_.prompts, w_.window);
     find_->start();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "desktop/workspace/WorkspaceServices.h"
+
 #include <QObject>
 #include <memory>
 
-class MainWindow;
 class FindDialog;
 class WorkspaceFiles;
 class WorkspacePrinting;
@@ -15,7 +16,7 @@ class QPoint;
 class WorkspaceCommands : public QObject {
     Q_OBJECT
 public:
-    explicit WorkspaceCommands(MainWindow& window);
+    explicit WorkspaceCommands(const WorkspaceServices& services);
     ~WorkspaceCommands() override;
 
     // The save routine (Save button, Save menu item, the "Yes" of the save prompt).
@@ -34,6 +35,8 @@ public:
     void SelectAll();
     void Copy();
     void Find();
+    // The main window changed its size: its controls are laid out again.
+    void windowResized();
 
 private:
     void onTextChanged();
@@ -41,7 +44,7 @@ private:
     void onContextMenu(const QPoint& pos);
     void connectControls();
 
-    MainWindow& w_;
+    WorkspaceServices w_;
     std::unique_ptr<WorkspaceFiles> files_;
     std::unique_ptr<WorkspacePrinting> printing_;
     std::unique_ptr<WindowLayout> layout_;

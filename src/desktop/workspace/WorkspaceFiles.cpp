@@ -1,11 +1,14 @@
 #include "desktop/workspace/WorkspaceFiles.h"
 
 #include "core/Prompts.h"
+#include "core/settings/AppState.h"
 #include "core/text/SavedText.h"
 #include "core/text/WorkspaceFileIO.h"
+#include "core/workspace/WorkspaceModel.h"
 #include "desktop/readings/JournalKeeper.h"
-#include "desktop/shell/MainWindow.h"
+#include "desktop/shell/MainControls.h"
 #include "desktop/shell/PlatformDialogs.h"
+#include "desktop/shell/ShellRoutines.h"
 #include "desktop/workspace/FileExistsDialog.h"
 
 #include <QAction>
@@ -20,11 +23,9 @@ bool fileExists(const QString& path) {
 }
 } // namespace
 
-WorkspaceFiles::WorkspaceFiles(MainWindow& window) : w_(window) {}
-
 DisplayKind WorkspaceFiles::displayKind() const {
     using Kind = WorkspaceModel::Kind;
-    const Kind kind = w_.workspaceModel().kind();
+    const Kind kind = w_.workspace.kind();
     DisplayKind k;
     k.realTime = kind == Kind::RealTime;
     k.log = kind == Kind::Log;
@@ -40,7 +41,7 @@ QString WorkspaceFiles::DefaultSaveName() const {
 }
 
 QString WorkspaceFiles::folder() const {
-    return lastFolder_.isEmpty() ? w_.dataFolder() : lastFolder_;
+    return lastFolder_.isEmpty() ? w_.dataFolder : lastFolder_;
 }
 
 void WorkspaceFiles::rememberFolder(const QString& path) {
@@ -52,7 +53,7 @@ std::optional<WorkspaceFiles::Chosen> WorkspaceFiles::AskSaveFileName() {
     // A filter index beyond the filters offered now (plain text only) starts on the first.
     const int index = filterIndex_ < filters.size() ? filterIndex_ : 0;
     const auto answer =
-        w_.dialogs().askSaveFile(&w_, {folder(), DefaultSaveName(), filters, index});
+        w_.dialogs.askSaveFile(&w_.window, {folder(), DefaultSaveName(), filters, index});
     if (!answer)
         return std::nullopt;
     filterIndex_ = answer->filterIndex;
@@ -66,15 +67,15 @@ std::optional<WorkspaceFiles::Chosen> WorkspaceFiles::AskSaveFileName() {
 // What goes into the file. The conversions work on a copy: the workspace keeps the text it
 // shows, so finding, a later save and a continued run still see the readings as received.
 QString WorkspaceFiles::fileContents(bool commaDelimited) const {
-    const AppState& s = w_.state();
-    const MainControls& c = w_.controls();
-    return SavedText::contents(w_.workspaceModel().text(), commaDelimited, s.convertAsterisks == 1,
-                               w_.workspaceModel().kind() == WorkspaceModel::Kind::Glp,
+    const AppState& s = w_.state;
+    const MainControls& c = w_.controls;
+    return SavedText::contents(w_.workspace.text(), commaDelimited, s.convertAsterisks == 1,
+                               w_.workspace.kind() == WorkspaceModel::Kind::Glp,
                                c.lblHeader->text().isEmpty() ? QString() : s.headerText);
 }
 
 WorkspaceFiles::Saved WorkspaceFiles::SaveWorkspace() {
-    w_.StopVoltageDisplay();
+    w_.shell.StopVoltageDisplay();
     std::optional<Chosen> chosen;
     QString existsChoice; // "Append", "Overwrite", "Rename"; "" when the file is new
     for (;;) {
@@ -83,7 +84,7 @@ WorkspaceFiles::Saved WorkspaceFiles::SaveWorkspace() {
             return Saved::Cancelled;
         if (!fileExists(chosen->path))
             break;
-        FileExistsDialog dialog(&w_);
+        FileExistsDialog dialog(&w_.window);
         dialog.exec();
         existsChoice = dialog.choice();
         if (existsChoice == QLatin1String("Append") || existsChoice == QLatin1String("Overwrite"))
@@ -93,39 +94,39 @@ WorkspaceFiles::Saved WorkspaceFiles::SaveWorkspace() {
     QString error;
     if (!WorkspaceFileIO::write(chosen->path, fileContents(chosen->commaDelimited), append,
                                 error)) {
-        w_.prompts().show(error, Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+        w_.prompts.show(error, Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
         return Saved::Failed;
     }
-    w_.workspaceModel().setSaved(true);
-    w_.journal().workspaceSaved();
+    w_.workspace.setSaved(true);
+    w_.journal.workspaceSaved();
     return Saved::Yes;
 }
 
 void WorkspaceFiles::OpenFileIntoWorkspace() {
-    const MainControls& c = w_.controls();
-    w_.StopVoltageDisplay();
-    w_.PromptSaveAndClear(QString());
+    const MainControls& c = w_.controls;
+    w_.shell.StopVoltageDisplay();
+    w_.shell.PromptSaveAndClear(QString());
     const auto path =
-        w_.dialogs().askOpenFile(&w_, {folder(), fileName_, SaveNames::openFilters()});
+        w_.dialogs.askOpenFile(&w_.window, {folder(), fileName_, SaveNames::openFilters()});
     if (!path)
         return;
     rememberFolder(*path);
     fileName_ = *path;
     if (!fileExists(*path)) {
         fileName_.clear();
-        w_.prompts().show(QStringLiteral("        File not found!        "), Prompts::Icon::None,
-                          Prompts::Buttons::Ok);
+        w_.prompts.show(QStringLiteral("        File not found!        "), Prompts::Icon::None,
+                        Prompts::Buttons::Ok);
     } else {
         // Read into a copy first: a file that cannot be read leaves the workspace as it was.
         QString text;
         QString error;
         if (!WorkspaceFileIO::readForDisplay(*path, text, error)) {
-            w_.prompts().show(error, Prompts::Icon::Information, Prompts::Buttons::Ok);
+            w_.prompts.show(error, Prompts::Icon::Information, Prompts::Buttons::Ok);
             return;
         }
-        w_.workspaceModel().setText(text);
+        w_.workspace.setText(text);
         c.lblHeader->clear();
-        c.RichTextBox1->setPlainText(w_.workspaceModel().text());
-        w_.UncheckDisplayMenus();
+        c.RichTextBox1->setPlainText(w_.workspace.text());
+        w_.shell.UncheckDisplayMenus();
     }
 }

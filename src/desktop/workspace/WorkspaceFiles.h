@@ -1,16 +1,15 @@
 #pragma once
 
 #include "core/text/SaveNames.h"
+#include "desktop/workspace/WorkspaceServices.h"
 
 #include <QString>
 #include <optional>
 
-class MainWindow;
-
 // Saving the workspace as plain or comma-delimited text, and opening a file for display.
 class WorkspaceFiles {
 public:
-    explicit WorkspaceFiles(MainWindow& window);
+    explicit WorkspaceFiles(const WorkspaceServices& services) : w_(services) {}
 
     enum class Saved { Yes, Cancelled, Failed };
     Saved SaveWorkspace();
@@ -29,7 +28,7 @@ private:
     QString folder() const;
     void rememberFolder(const QString& path);
 
-    MainWindow& w_;
+    WorkspaceServices w_;
     QString lastFolder_;
     // Kept between uses, as one dialog component keeps them: the name last used for saving or
     // opening (the open dialog starts with it) and the filter last chosen for saving.
