@@ -51,9 +51,6 @@ public:
     void WriteCommand(const QString& text);
 
     const QString& reply() const { return reply_; }
-    // A reply that came by other means (a detection poll) taken as the last one.
-    void setReply(const QString& text) { reply_ = text; }
-    const QString& command() const { return command_; }
     bool failed() const { return failed_; }
     void fail() { failed_ = true; }
     // Starts afresh after a failure has been reported.

@@ -77,14 +77,15 @@ void ReadingCommands::cmdStopCurrentData_Click() {
     // Nothing more is taken once Stop is pressed; a line without its CR is dropped.
     const bool listening = listen_->isListening();
     listen_->stopListening();
-    bool zWritten = true;
+    // A log download or listening is told to stop ("Z"); every run leaves the session ready.
     const WorkspaceModel::Kind kind = w_.workspaceModel().kind();
-    if (kind == WorkspaceModel::Kind::Log || kind == WorkspaceModel::Kind::Listen)
-        zWritten = w_.runner().call([](MeterSession& s) {
-            const bool written = s.sendStop();
+    const bool sendZ = kind == WorkspaceModel::Kind::Log || kind == WorkspaceModel::Kind::Listen;
+    const bool zWritten = w_.runner().call([sendZ](MeterSession& s) {
+        const bool written = !sendZ || s.sendStop();
+        if (s.state() != MeterSession::State::Closed)
             s.setState(MeterSession::State::Ready);
-            return written;
-        });
+        return written;
+    });
     finishStop(zWritten, listening);
 }
 

@@ -84,6 +84,7 @@ bool RealTimeRun::beginRun() {
         w_.exchange().ShowCommError();
         return false;
     }
+    w_.runner().call([](MeterSession& s) { s.setState(MeterSession::State::RealTime); });
     MainWindow::setLeftTwips(c.cmdStopCurrentData, kStopLeft);
     w_.DisableCommandsForRun(CommandStates::Run::RealTime);
     workspace.setSaved(false);
