@@ -5,12 +5,14 @@
 
 #include "core/Prompts.h"
 #include "core/instrument/ModelTable.h"
+#include "desktop/instrument/IdentityView.h"
 #include "desktop/instrument/InstrumentCommands.h"
 #include "desktop/instrument/LogEraseCheckDialog.h"
 #include "desktop/link/Connection.h"
 #include "desktop/link/Exchange.h"
 #include "desktop/link/SessionRunner.h"
-#include "desktop/shell/MainWindow.h"
+#include "desktop/shell/MainControls.h"
+#include "desktop/shell/ShellRoutines.h"
 
 #include <QAction>
 #include <QLabel>
@@ -26,9 +28,11 @@ QString asShown(QString text) {
 }
 } // namespace
 
-ControlCommands::ControlCommands(MainWindow& window)
-    : QObject(&window), w_(window), s_(window.state()) {
-    const MainControls& c = w_.controls();
+ControlCommands::ControlCommands(const MeterServices& services, Exchange& exchange,
+                                 InstrumentCommands& instrument, Connection& connection)
+    : QObject(&services.window), w_(services), exchange_(exchange), instrument_(instrument),
+      connection_(connection), s_(services.state) {
+    const MainControls& c = w_.controls;
     connect(c.cmdStartStirring, &QPushButton::clicked, this,
             &ControlCommands::cmdStartStirring_Click);
     connect(c.cmdStopStirring, &QPushButton::clicked, this,
@@ -46,11 +50,11 @@ ControlCommands::ControlCommands(MainWindow& window)
 }
 
 std::optional<QString> ControlCommands::runCommand(const QString& command) {
-    w_.StopVoltageDisplay();
-    const auto result = w_.runner().call([&](MeterSession& s) { return s.command(command); });
+    w_.shell.StopVoltageDisplay();
+    const auto result = w_.runner.call([&](MeterSession& s) { return s.command(command); });
     if (result.error != MeterSession::Error::LinkFailed)
         return result.reply;
-    w_.exchange().ShowCommError();
+    exchange_.ShowCommError();
     return std::nullopt;
 }
 
@@ -59,37 +63,37 @@ void ControlCommands::cmdStartStirring_Click() {
     if (!reply)
         return;
     if (MeterControl::batteryTooLow(*reply))
-        w_.prompts().show(QStringLiteral("Meter  battery  is  low!"), Prompts::Icon::Critical,
-                          Prompts::Buttons::Ok);
+        w_.prompts.show(QStringLiteral("Meter  battery  is  low!"), Prompts::Icon::Critical,
+                        Prompts::Buttons::Ok);
     if (MeterControl::stirrerStarted(*reply))
-        w_.setMessage(QStringLiteral("Stirrer  started."));
+        w_.shell.setMessage(QStringLiteral("Stirrer  started."));
 }
 
 void ControlCommands::cmdStopStirring_Click() {
     const auto reply = runCommand(QStringLiteral("?N"));
     if (reply && MeterControl::stirrerStopped(*reply))
-        w_.setMessage(QStringLiteral("Stirrer  stopped."));
+        w_.shell.setMessage(QStringLiteral("Stirrer  stopped."));
 }
 
 void ControlCommands::cmdEnableLogging_Click() {
     const auto reply = runCommand(modeltable::enableLoggingCommand(s_.modelCode, s_.percentFormat));
     if (reply && MeterControl::loggingStarted(*reply))
-        w_.setMessage(QStringLiteral("Logging  enabled."));
+        w_.shell.setMessage(QStringLiteral("Logging  enabled."));
 }
 
 void ControlCommands::cmdDisableLogging_Click() {
     const auto reply = runCommand(QStringLiteral("?F"));
     if (reply && MeterControl::loggingStopped(*reply))
-        w_.setMessage(QStringLiteral("Logging  disabled."));
+        w_.shell.setMessage(QStringLiteral("Logging  disabled."));
 }
 
 void ControlCommands::cmdK5Off_Click() {
-    w_.StopVoltageDisplay();
-    w_.setMessage(QStringLiteral("Shutting  down  meter ..."));
+    w_.shell.StopVoltageDisplay();
+    w_.shell.setMessage(QStringLiteral("Shutting  down  meter ..."));
     // The session gives the shutdown's replies the long reply window.
-    const auto result = w_.runner().call([](MeterSession& s) { return s.powerOff(); });
+    const auto result = w_.runner.call([](MeterSession& s) { return s.powerOff(); });
     if (result.error == MeterSession::Error::LinkFailed) {
-        w_.exchange().ShowCommError();
+        exchange_.ShowCommError();
         return;
     }
     if (MeterControl::poweredOff(result.reply))
@@ -97,76 +101,75 @@ void ControlCommands::cmdK5Off_Click() {
 }
 
 void ControlCommands::enterShutdownState() {
-    w_.identityView().clear();
-    w_.setMessage(QStringLiteral("Meter  has  been  shut  down."));
+    w_.identity.clear();
+    w_.shell.setMessage(QStringLiteral("Meter  has  been  shut  down."));
     // The session has closed the port; Power On and Detect Meter find the meter again.
-    w_.setLink(CommandStates::Link::ShutDown);
+    w_.shell.setLink(CommandStates::Link::ShutDown);
 }
 
 void ControlCommands::cmdK5On_Click() {
     // Voltage polls must not mix with the detection polls that follow.
-    w_.controls().tmrDisplayVoltage->stop();
-    w_.connection().ConnectMeter();
+    w_.controls.tmrDisplayVoltage->stop();
+    connection_.ConnectMeter();
 }
 
 void ControlCommands::cmdEraseLog_Click() {
-    w_.StopVoltageDisplay();
-    const MeterSession::StatusResult status = w_.instrument().QueryStatus();
+    w_.shell.StopVoltageDisplay();
+    const MeterSession::StatusResult status = instrument_.QueryStatus();
     if (status.error == MeterSession::Error::LinkFailed) {
-        w_.exchange().ShowCommError();
+        exchange_.ShowCommError();
         return;
     }
     if (replywords::unusable(status.lastReply) || replywords::has(status.replyText, "ERROR"))
         return;
     if (s_.numLogged == 0) {
-        w_.prompts().show(QStringLiteral("No logged readings to erase!"),
-                          Prompts::Icon::Information, Prompts::Buttons::Ok);
+        w_.prompts.show(QStringLiteral("No logged readings to erase!"), Prompts::Icon::Information,
+                        Prompts::Buttons::Ok);
         return;
     }
-    LogEraseCheckDialog dialog(&w_);
+    LogEraseCheckDialog dialog(&w_.window);
     connect(&dialog, &LogEraseCheckDialog::yesClicked, this,
             [this, &dialog] { eraseConfirmed(dialog); });
     dialog.exec();
 }
 
 void ControlCommands::eraseConfirmed(LogEraseCheckDialog& dialog) {
-    const auto result = w_.runner().call([](MeterSession& s) { return s.eraseLog(); });
+    const auto result = w_.runner.call([](MeterSession& s) { return s.eraseLog(); });
     if (result.error == MeterSession::Error::LinkFailed) {
         // The link is reset by frmCommError; asking again would only fail again.
         dialog.reject();
-        w_.exchange().ShowCommError();
+        exchange_.ShowCommError();
         return;
     }
     // The session counts the log empty now; the label followed.
     if (!MeterControl::logErased(result.reply))
         return;
     dialog.accept();
-    w_.prompts().show(QStringLiteral("Logged readings erased."), Prompts::Icon::None,
-                      Prompts::Buttons::Ok);
+    w_.prompts.show(QStringLiteral("Logged readings erased."), Prompts::Icon::None,
+                    Prompts::Buttons::Ok);
 }
 
 void ControlCommands::mnuVoltage_Click() {
-    const MainControls& c = w_.controls();
-    w_.PromptSaveAndClear(QString());
+    const MainControls& c = w_.controls;
+    w_.shell.PromptSaveAndClear(QString());
     c.lblHeader->clear();
-    w_.UncheckDisplayMenus();
-    w_.markDisplay(WorkspaceModel::Kind::Voltage);
-    w_.repaint();
-    w_.runner().call([](MeterSession& s) { s.drain(); });
+    w_.shell.UncheckDisplayMenus();
+    w_.shell.markDisplay(WorkspaceModel::Kind::Voltage);
+    w_.window.repaint();
+    w_.runner.call([](MeterSession& s) { s.drain(); });
     // The first reading follows at once, the next ones every two seconds.
     c.tmrDisplayVoltage->setInterval(1);
     c.tmrDisplayVoltage->start();
 }
 
 void ControlCommands::tmrDisplayVoltage_Timer() {
-    Exchange& exchange = w_.exchange();
-    const MainControls& c = w_.controls();
+    const MainControls& c = w_.controls;
     c.tmrDisplayVoltage->setInterval(2000);
     // A tick inside another exchange's prompt, or while frmCommError is open, waits its turn.
-    if (exchange.inProgress())
+    if (exchange_.inProgress())
         return;
     const auto result =
-        w_.runner().call([](MeterSession& s) { return s.command(QStringLiteral("?V")); });
+        w_.runner.call([](MeterSession& s) { return s.command(QStringLiteral("?V")); });
     if (result.error == MeterSession::Error::LinkFailed) {
         voltageLinkFailed();
         return;
@@ -177,8 +180,8 @@ void ControlCommands::tmrDisplayVoltage_Timer() {
     }
     const QString line = MeterControl::voltageLine(result.reply);
     // An unchanged voltage leaves the workspace alone, so it does not flicker every 2 s.
-    if (line != w_.workspaceModel().text())
-        w_.workspaceModel().setText(line);
+    if (line != w_.workspace.text())
+        w_.workspace.setText(line);
     if (c.RichTextBox1->toPlainText() != asShown(line))
         c.RichTextBox1->setPlainText(line);
 }
@@ -186,6 +189,6 @@ void ControlCommands::tmrDisplayVoltage_Timer() {
 void ControlCommands::voltageLinkFailed() {
     // frmCommError resets the link whatever the user chooses; polling a closed or reconnecting
     // line would only raise the dialog again every two seconds.
-    w_.controls().tmrDisplayVoltage->stop();
-    w_.exchange().ShowCommError();
+    w_.controls.tmrDisplayVoltage->stop();
+    exchange_.ShowCommError();
 }

@@ -1,19 +1,23 @@
 #pragma once
 
+#include "desktop/link/MeterServices.h"
+
 #include <QObject>
 #include <QString>
 #include <optional>
 
+class Connection;
+class Exchange;
+class InstrumentCommands;
 class LogEraseCheckDialog;
-class MainWindow;
-struct AppState;
 
 // Commands that change the meter's state: stirrer, automatic logging, power off and on, erase
 // the log, and the battery-voltage display refreshed every two seconds.
 class ControlCommands : public QObject {
     Q_OBJECT
 public:
-    explicit ControlCommands(MainWindow& window);
+    ControlCommands(const MeterServices& services, Exchange& exchange,
+                    InstrumentCommands& instrument, Connection& connection);
 
     void cmdStartStirring_Click();
     void cmdStopStirring_Click();
@@ -34,6 +38,9 @@ private:
     // Stops the voltage timer and shows frmCommError; the last voltage line stays shown.
     void voltageLinkFailed();
 
-    MainWindow& w_;
+    MeterServices w_;
+    Exchange& exchange_;
+    InstrumentCommands& instrument_;
+    Connection& connection_;
     AppState& s_;
 };

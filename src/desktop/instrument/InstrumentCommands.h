@@ -1,23 +1,19 @@
 #pragma once
 
 #include "core/session/MeterSession.h"
+#include "desktop/link/MeterServices.h"
 
 #include <QObject>
-#include <memory>
 
-class ControlCommands;
-class MainWindow;
-struct AppState;
 struct StatusReply;
 
 // The status query: asks the meter who it is ("?S", and "?W" for QR32-layout meters), shows its
 // identity and offers exactly the commands it supports. The control commands (stirrer, logging,
-// power, erase, voltage) live in ControlCommands, which this class creates.
+// power, erase, voltage) live in ControlCommands.
 class InstrumentCommands : public QObject {
     Q_OBJECT
 public:
-    explicit InstrumentCommands(MainWindow& window);
-    ~InstrumentCommands() override;
+    explicit InstrumentCommands(const MeterServices& services);
 
     // Asks the meter who it is and shows its identity and commands. The caller shows
     // frmCommError when the link failed, and goes on only with a usable reply.
@@ -39,7 +35,6 @@ private:
     void finishDisplay();
     void warnIfBatteryLow();
 
-    MainWindow& w_;
+    MeterServices w_;
     AppState& s_;
-    std::unique_ptr<ControlCommands> control_;
 };

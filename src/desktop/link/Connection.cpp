@@ -10,44 +10,47 @@
 #include "desktop/link/Exchange.h"
 #include "desktop/link/PortErrorDialog.h"
 #include "desktop/link/SessionRunner.h"
-#include "desktop/shell/MainWindow.h"
+#include "desktop/shell/MainControls.h"
+#include "desktop/shell/ShellRoutines.h"
 
 #include <QAction>
 #include <QLabel>
 #include <utility>
 
-Connection::Connection(MainWindow& window)
-    : QObject(&window), w_(window), s_(window.state()), byIdFolder_(PortList::defaultByIdFolder()),
-      trace_(window.runner(), window.prompts(), window.controls().mnuCommTrace) {
-    const MainControls& c = w_.controls();
-    MeterSession& session = w_.runner().session();
+Connection::Connection(const MeterServices& services, Exchange& exchange,
+                       InstrumentCommands& instrument)
+    : QObject(&services.window), w_(services), exchange_(exchange), instrument_(instrument),
+      s_(services.state), byIdFolder_(PortList::defaultByIdFolder()),
+      trace_(services.runner, services.prompts, services.controls.mnuCommTrace) {
+    const MainControls& c = w_.controls;
+    MeterSession& session = w_.runner.session();
     connect(&session, &MeterSession::meterAnswered, this, &Connection::meterAnswered);
     connect(&session, &MeterSession::detectionFailed, this, &Connection::detectionFailed);
-    connect(&w_.runner(), &SessionRunner::idle, this, &Connection::handlePending);
+    connect(&w_.runner, &SessionRunner::idle, this, &Connection::handlePending);
     connect(c.mnuDetectMeter, &QAction::triggered, this, &Connection::ConnectMeter);
     connect(c.mnuCommsPort, &QAction::triggered, this, [this] {
-        w_.StopVoltageDisplay();
+        w_.shell.StopVoltageDisplay();
         ShowCommsPortDialog();
     });
 }
 
 void Connection::ConnectMeter() {
     pending_ = Pending::None;
-    w_.runner().call([](MeterSession& s) { s.close(); });
-    w_.setLink(CommandStates::Link::Searching);
-    w_.setMessage(QStringLiteral("Searching  for  meter  on  ") + s_.portName +
-                  QStringLiteral("  at  ") + QString::number(s_.baudRate) +
-                  QStringLiteral("  baud ..."));
+    w_.runner.call([](MeterSession& s) { s.close(); });
+    w_.shell.setLink(CommandStates::Link::Searching);
+    w_.shell.setMessage(QStringLiteral("Searching  for  meter  on  ") + s_.portName +
+                        QStringLiteral("  at  ") + QString::number(s_.baudRate) +
+                        QStringLiteral("  baud ..."));
     const PortProbe::Outcome probed = PortProbe::probe(s_.portName);
     const QString path = s_.portDevicePath;
     const qint32 baud = s_.baudRate;
-    const qint32 opened = w_.runner().call([&](MeterSession& s) { return s.open(path, baud); });
+    const qint32 opened = w_.runner.call([&](MeterSession& s) { return s.open(path, baud); });
     if (opened != 0) {
-        w_.setMessage(QString());
+        w_.shell.setMessage(QString());
         const auto kind = PortErrorDialog::kindOf(probed);
         PortErrorDialog::Choice choice = PortErrorDialog::Choice::Cancel;
         {
-            PortErrorDialog dialog(kind, s_.portName, &w_);
+            PortErrorDialog dialog(kind, s_.portName, &w_.window);
             dialog.exec();
             choice = dialog.choice();
         }
@@ -59,20 +62,20 @@ void Connection::ConnectMeter() {
             ShowCommsPortDialog();
             break;
         case PortErrorDialog::Choice::Cancel:
-            w_.setLink(CommandStates::Link::Unconnected);
+            w_.shell.setLink(CommandStates::Link::Unconnected);
             break;
         }
         return;
     }
     const int interval = detectIntervalMs_;
-    w_.runner().call([interval](MeterSession& s) { s.startDetecting(interval); });
+    w_.runner.call([interval](MeterSession& s) { s.startDetecting(interval); });
 }
 
 void Connection::ShowCommsPortDialog() {
     QString port;
     qint32 baud = 0;
     {
-        CommsPortDialog dialog(s_.portName, s_.baudRate, w_.prompts(), byIdFolder_, &w_);
+        CommsPortDialog dialog(s_.portName, s_.baudRate, w_.prompts, byIdFolder_, &w_.window);
         if (dialog.exec() != QDialog::Accepted)
             return;
         port = dialog.chosenPort();
@@ -81,7 +84,7 @@ void Connection::ShowCommsPortDialog() {
     Settings::SetPortName(s_, port);
     s_.baudRate = baud;
     // Saved before connecting, so a failed attempt still keeps the new port and speed.
-    Settings::SaveSettings(s_, w_.prompts());
+    Settings::SaveSettings(s_, w_.prompts);
     ConnectMeter();
 }
 
@@ -96,17 +99,17 @@ void Connection::detectionFailed() {
 }
 
 void Connection::handlePending() {
-    Exchange& exchange = w_.exchange();
-    if (pending_ == Pending::None || exchange.inProgress())
+    if (pending_ == Pending::None || exchange_.inProgress())
         return;
     const Pending what = std::exchange(pending_, Pending::None);
     if (what == Pending::Failed) {
-        exchange.ShowCommError();
+        exchange_.ShowCommError();
         return;
     }
-    w_.setMessage(QStringLiteral("Device  detected  on  ") + s_.portName + QStringLiteral(" ..."));
-    const MeterSession::StatusResult status = w_.instrument().QueryStatus();
-    w_.setMessage(QString());
+    w_.shell.setMessage(QStringLiteral("Device  detected  on  ") + s_.portName +
+                        QStringLiteral(" ..."));
+    const MeterSession::StatusResult status = instrument_.QueryStatus();
+    w_.shell.setMessage(QString());
     if (status.error == MeterSession::Error::LinkFailed)
-        exchange.ShowCommError();
+        exchange_.ShowCommError();
 }

@@ -1,18 +1,19 @@
 #pragma once
 
+#include "desktop/link/MeterServices.h"
 #include "desktop/link/TraceSwitch.h"
 
 #include <QObject>
 #include <QString>
 
-class MainWindow;
-struct AppState;
+class Exchange;
+class InstrumentCommands;
 
 // Opening the configured port, the detection polls and the port dialogs.
 class Connection : public QObject {
     Q_OBJECT
 public:
-    explicit Connection(MainWindow& window);
+    Connection(const MeterServices& services, Exchange& exchange, InstrumentCommands& instrument);
 
     // Closes and reopens the port at baudRate and starts the session's detection polls; on
     // failure shows frmSerialPortInUse, frmSerialPortUnavailable or frmSerialPortNotPermitted.
@@ -33,7 +34,9 @@ private:
     void detectionFailed();
     void handlePending();
 
-    MainWindow& w_;
+    MeterServices w_;
+    Exchange& exchange_;
+    InstrumentCommands& instrument_;
     AppState& s_;
     QString byIdFolder_;
     TraceSwitch trace_;

@@ -1,12 +1,15 @@
 #pragma once
 
-class MainWindow;
+#include "desktop/link/MeterServices.h"
+
+#include <QObject>
 
 // The window's side of the link: the progress display ended before a message, the
 // unconnected state after a link reset, and the link dialogs.
-class Exchange {
+class Exchange : public QObject {
+    Q_OBJECT
 public:
-    explicit Exchange(MainWindow& window);
+    explicit Exchange(const MeterServices& services);
 
     // The communication-error dialog frmCommError, modal over the main window. Does nothing
     // when one is already open (a timer tick inside its event loop must not stack another).
@@ -25,7 +28,13 @@ public:
     // The session closed the port and forgot the meter: the unconnected state.
     void linkReset();
 
+signals:
+    // The user chose Retry in frmCommError: the meter is to be detected again.
+    void reconnectWanted();
+    // The user chose Setup in frmCommError: the port dialog is to be shown.
+    void portSetupWanted();
+
 private:
-    MainWindow& w_;
+    MeterServices w_;
     bool commErrorOpen_ = false;
 };

@@ -4,7 +4,9 @@
 #include "desktop/link/Exchange.h"
 #include "desktop/link/SessionRunner.h"
 #include "desktop/readings/JournalKeeper.h"
-#include "desktop/shell/MainWindow.h"
+#include "desktop/shell/MainControls.h"
+#include "desktop/shell/ShellRoutines.h"
+#include "desktop/shell/Twips.h"
 #include "desktop/workspace/WorkspaceCommands.h"
 
 #include <QAction>
@@ -17,8 +19,9 @@ constexpr int kStopLeftWhileListening = 2550; // the place of cmdListen
 constexpr int kStopLeft = 3390;
 } // namespace
 
-ListenMode::ListenMode(MainWindow& window) : QObject(&window), w_(window), s_(window.state()) {
-    MeterSession& session = w_.runner().session();
+ListenMode::ListenMode(const MeterServices& services, Exchange& exchange)
+    : QObject(&services.window), w_(services), exchange_(exchange), s_(services.state) {
+    MeterSession& session = w_.runner.session();
     connect(&session, &MeterSession::linesReceived, this, &ListenMode::onLines);
     connect(&session, &MeterSession::listenFailed, this, [this] {
         if (listening_)
@@ -27,30 +30,30 @@ ListenMode::ListenMode(MainWindow& window) : QObject(&window), w_(window), s_(wi
 }
 
 void ListenMode::ListenForData() {
-    const MainControls& c = w_.controls();
-    w_.StopVoltageDisplay();
-    w_.PromptSaveAndClear(QStringLiteral("Listen"));
-    WorkspaceModel& workspace = w_.workspaceModel();
+    const MainControls& c = w_.controls;
+    w_.shell.StopVoltageDisplay();
+    w_.shell.PromptSaveAndClear(QStringLiteral("Listen"));
+    WorkspaceModel& workspace = w_.workspace;
     const bool continueListening = workspace.kind() == WorkspaceModel::Kind::Listen;
-    w_.UncheckDisplayMenus();
-    MainWindow::setLeftTwips(c.cmdStopCurrentData, kStopLeftWhileListening);
-    w_.DisableCommandsForRun(CommandStates::Run::Listen);
+    w_.shell.UncheckDisplayMenus();
+    setLeftTwips(c.cmdStopCurrentData, kStopLeftWhileListening);
+    w_.shell.DisableCommandsForRun(CommandStates::Run::Listen);
     if (!continueListening) {
         c.RichTextBox1->clear();
         workspace.clear();
     }
-    w_.markDisplay(WorkspaceModel::Kind::Listen);
-    w_.setMessage(QStringLiteral("Listening  for  data  on  ") + s_.portName +
-                  QStringLiteral("  at  ") + QString::number(s_.baudRate) +
-                  QStringLiteral("  baud ..."));
+    w_.shell.markDisplay(WorkspaceModel::Kind::Listen);
+    w_.shell.setMessage(QStringLiteral("Listening  for  data  on  ") + s_.portName +
+                        QStringLiteral("  at  ") + QString::number(s_.baudRate) +
+                        QStringLiteral("  baud ..."));
     s_.runActive = true;
     workspace.setSaved(false);
 
     // Listening (and its journal) is on before the session starts, so no line it takes is
     // missed.
-    w_.journal().beginRun(QStringLiteral("listen"));
+    w_.journal.beginRun(QStringLiteral("listen"));
     listening_ = true;
-    if (!w_.runner().call([](MeterSession& s) { return s.startListening(); }))
+    if (!w_.runner.call([](MeterSession& s) { return s.startListening(); }))
         fail();
 }
 
@@ -58,31 +61,31 @@ void ListenMode::onLines(const QStringList& lines) {
     if (!listening_ || lines.isEmpty())
         return;
     s_.dataLine = lines.last();
-    w_.workspaceModel().append(lines.join(QString()), w_.clock().wallNow().toMSecsSinceEpoch());
+    w_.workspace.append(lines.join(QString()), w_.clock.wallNow().toMSecsSinceEpoch());
 }
 
 void ListenMode::stopListening() {
     if (!listening_)
         return;
     listening_ = false;
-    w_.runner().call([](MeterSession& s) { s.stopListening(false); });
+    w_.runner.call([](MeterSession& s) { s.stopListening(false); });
 }
 void ListenMode::afterStop() {
-    const MainControls& c = w_.controls();
+    const MainControls& c = w_.controls;
     if (c.RichTextBox1->document()->isEmpty())
-        w_.markDisplay(WorkspaceModel::Kind::None);
-    w_.setMessage(QString());
+        w_.shell.markDisplay(WorkspaceModel::Kind::None);
+    w_.shell.setMessage(QString());
 }
 
 void ListenMode::fail() {
-    const MainControls& c = w_.controls();
+    const MainControls& c = w_.controls;
     stopListening();
     s_.runActive = false;
-    w_.markDisplay(WorkspaceModel::Kind::None);
+    w_.shell.markDisplay(WorkspaceModel::Kind::None);
     // What arrived stays in the workspace; the commands come back before the link dialog
     // resets the window, so Listen is shown again.
-    MainWindow::setLeftTwips(c.cmdStopCurrentData, kStopLeft);
-    w_.EnableCommandsAfterRun();
-    w_.workspace().ApplyDataConversions();
-    w_.exchange().ShowCommError();
+    setLeftTwips(c.cmdStopCurrentData, kStopLeft);
+    w_.shell.EnableCommandsAfterRun();
+    w_.shell.ApplyDataConversions();
+    exchange_.ShowCommError();
 }

@@ -1,18 +1,19 @@
 #pragma once
 
+#include "desktop/link/MeterServices.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-class MainWindow;
-struct AppState;
+class Exchange;
 
 // Listen mode: the session takes the lines the meter prints by itself; each is appended as its
 // CR arrives. An idle line costs no processor time.
 class ListenMode : public QObject {
     Q_OBJECT
 public:
-    explicit ListenMode(MainWindow& window);
+    ListenMode(const MeterServices& services, Exchange& exchange);
 
     // cmdListen and mnuListen: starts listening and returns; Stop ends it.
     void ListenForData();
@@ -27,7 +28,8 @@ private:
     // The port failed while listening: listening ends with the link dialog.
     void fail();
 
-    MainWindow& w_;
+    MeterServices w_;
+    Exchange& exchange_;
     AppState& s_;
     bool listening_ = false;
 };

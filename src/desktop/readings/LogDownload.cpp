@@ -7,7 +7,9 @@
 #include "desktop/link/Exchange.h"
 #include "desktop/link/SessionRunner.h"
 #include "desktop/readings/ReadingCommands.h"
-#include "desktop/shell/MainWindow.h"
+#include "desktop/shell/MainControls.h"
+#include "desktop/shell/ShellRoutines.h"
+#include "desktop/shell/Twips.h"
 #include "desktop/workspace/WorkspaceCommands.h"
 
 #include <QAction>
@@ -21,29 +23,31 @@ constexpr int kStopLeftDuringDownload = 4230; // the place of cmdLoggedData
 constexpr int kStopLeft = 3390;
 } // namespace
 
-LogDownload::LogDownload(MainWindow& window, ReadingCommands& owner)
-    : QObject(&window), w_(window), s_(window.state()), owner_(owner) {
-    connect(&w_.runner().session(), &MeterSession::progress, this, &LogDownload::progress);
+LogDownload::LogDownload(const MeterServices& services, Exchange& exchange,
+                         InstrumentCommands& instrument, ReadingCommands& owner)
+    : QObject(&services.window), w_(services), exchange_(exchange), instrument_(instrument),
+      s_(services.state), owner_(owner) {
+    connect(&w_.runner.session(), &MeterSession::progress, this, &LogDownload::progress);
 }
 
 void LogDownload::requestStop() {
     stopRequested_ = true;
-    w_.runner().session().requestStop();
+    w_.runner.session().requestStop();
 }
 
 void LogDownload::DownloadLog() {
-    w_.StopVoltageDisplay();
-    w_.PromptSaveAndClear(QString());
-    const MeterSession::StatusResult status = w_.instrument().QueryStatus();
+    w_.shell.StopVoltageDisplay();
+    w_.shell.PromptSaveAndClear(QString());
+    const MeterSession::StatusResult status = instrument_.QueryStatus();
     if (status.error == MeterSession::Error::LinkFailed) {
-        w_.exchange().ShowCommError();
+        exchange_.ShowCommError();
         return;
     }
     if (!status.usable())
         return;
     if (s_.numLogged == 0) {
-        w_.prompts().show(QStringLiteral("No logged readings to display !"),
-                          Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+        w_.prompts.show(QStringLiteral("No logged readings to display !"),
+                        Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
         return;
     }
 
@@ -51,10 +55,10 @@ void LogDownload::DownloadLog() {
     stopRequested_ = false;
     running_ = true;
     // Only Stop is enabled meanwhile, and it can be pressed.
-    MeterSession::LogResult result = w_.runner().call(
-        [](MeterSession& s) { return s.downloadLog(); }, SessionRunner::Input::Allowed);
+    MeterSession::LogResult result = w_.runner.call([](MeterSession& s) { return s.downloadLog(); },
+                                                    SessionRunner::Input::Allowed);
     running_ = false;
-    w_.workspaceModel().setText(result.text);
+    w_.workspace.setText(result.text);
     if (result.end == LogTransfer::End::LinkFailed) {
         failLink();
         return;
@@ -63,7 +67,7 @@ void LogDownload::DownloadLog() {
         // Stop came during the download: it ends as Stop ends it, with "Z" to the meter.
         const bool zWritten = result.end == LogTransfer::End::Stopped
                                   ? result.stopSent
-                                  : w_.runner().call([](MeterSession& s) { return s.sendStop(); });
+                                  : w_.runner.call([](MeterSession& s) { return s.sendStop(); });
         owner_.finishStop(zWritten);
         return;
     }
@@ -73,38 +77,38 @@ void LogDownload::DownloadLog() {
 }
 
 void LogDownload::enterDownloadState() {
-    const MainControls& c = w_.controls();
-    w_.UncheckDisplayMenus();
-    MainWindow::setLeftTwips(c.cmdStopCurrentData, kStopLeftDuringDownload);
-    w_.setMessage(QStringLiteral("Retrieving  logged  data ..."));
-    w_.markDisplay(WorkspaceModel::Kind::Log);
+    const MainControls& c = w_.controls;
+    w_.shell.UncheckDisplayMenus();
+    setLeftTwips(c.cmdStopCurrentData, kStopLeftDuringDownload);
+    w_.shell.setMessage(QStringLiteral("Retrieving  logged  data ..."));
+    w_.shell.markDisplay(WorkspaceModel::Kind::Log);
     c.ProgressBar1->setValue(0);
     c.ProgressBar1->show();
     c.RichTextBox1->clear();
-    w_.DisableCommandsForRun(CommandStates::Run::Log);
-    w_.workspaceModel().clear();
+    w_.shell.DisableCommandsForRun(CommandStates::Run::Log);
+    w_.workspace.clear();
 }
 
 void LogDownload::progress(long long count, long long total) {
     const int p = ReadingSchedule::twentieths(count, total);
     if (running_ && p <= 20)
-        w_.controls().ProgressBar1->setValue(p);
+        w_.controls.ProgressBar1->setValue(p);
 }
 
 void LogDownload::finish() {
-    const MainControls& c = w_.controls();
+    const MainControls& c = w_.controls;
     c.ProgressBar1->hide();
-    w_.setMessage(QString());
+    w_.shell.setMessage(QString());
     c.lblHeader->setText(s_.headerText);
-    w_.EnableCommandsAfterRun();
-    w_.workspace().ApplyDataConversions();
+    w_.shell.EnableCommandsAfterRun();
+    w_.shell.ApplyDataConversions();
 }
 
 void LogDownload::failLink() {
     // The records that did arrive are kept and shown (converted, as Stop shows a partial
     // table) before the link dialog resets the window.
-    MainWindow::setLeftTwips(w_.controls().cmdStopCurrentData, kStopLeft);
-    w_.EnableCommandsAfterRun();
-    w_.workspace().ApplyDataConversions();
-    w_.exchange().ShowCommError();
+    setLeftTwips(w_.controls.cmdStopCurrentData, kStopLeft);
+    w_.shell.EnableCommandsAfterRun();
+    w_.shell.ApplyDataConversions();
+    exchange_.ShowCommError();
 }

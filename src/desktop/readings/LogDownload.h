@@ -1,16 +1,19 @@
 #pragma once
 
+#include "desktop/link/MeterServices.h"
+
 #include <QObject>
 
-class MainWindow;
+class Exchange;
+class InstrumentCommands;
 class ReadingCommands;
-struct AppState;
 
 // Logged Data: downloads the meter's log record by record into the log table.
 class LogDownload : public QObject {
     Q_OBJECT
 public:
-    LogDownload(MainWindow& window, ReadingCommands& owner);
+    LogDownload(const MeterServices& services, Exchange& exchange, InstrumentCommands& instrument,
+                ReadingCommands& owner);
 
     // cmdLoggedData and mnuLog.
     void DownloadLog();
@@ -26,7 +29,9 @@ private:
     void finish();
     void failLink();
 
-    MainWindow& w_;
+    MeterServices w_;
+    Exchange& exchange_;
+    InstrumentCommands& instrument_;
     AppState& s_;
     ReadingCommands& owner_;
     bool running_ = false;

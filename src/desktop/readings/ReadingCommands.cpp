@@ -7,7 +7,9 @@
 #include "desktop/readings/LogDownload.h"
 #include "desktop/readings/RealTimeRun.h"
 #include "desktop/readings/RecordDownload.h"
-#include "desktop/shell/MainWindow.h"
+#include "desktop/shell/MainControls.h"
+#include "desktop/shell/ShellRoutines.h"
+#include "desktop/shell/Twips.h"
 #include "desktop/workspace/WorkspaceCommands.h"
 
 #include <QAction>
@@ -15,12 +17,13 @@
 #include <QPushButton>
 #include <QTimer>
 
-ReadingCommands::ReadingCommands(MainWindow& window)
-    : QObject(&window), w_(window), s_(window.state()),
-      log_(std::make_unique<LogDownload>(window, *this)),
-      realTime_(std::make_unique<RealTimeRun>(window, *this)),
-      records_(std::make_unique<RecordDownload>(window)),
-      listen_(std::make_unique<ListenMode>(window)) {
+ReadingCommands::ReadingCommands(const MeterServices& services, Exchange& exchange,
+                                 InstrumentCommands& instrument)
+    : QObject(&services.window), w_(services), exchange_(exchange), s_(services.state),
+      log_(std::make_unique<LogDownload>(services, exchange, instrument, *this)),
+      realTime_(std::make_unique<RealTimeRun>(services, exchange, instrument, *this)),
+      records_(std::make_unique<RecordDownload>(services, exchange, instrument)),
+      listen_(std::make_unique<ListenMode>(services, exchange)) {
     connectControls();
 }
 
@@ -35,7 +38,7 @@ void ReadingCommands::connectMenu(QAction* action, std::function<void()> run) {
 }
 
 void ReadingCommands::connectControls() {
-    const MainControls& c = w_.controls();
+    const MainControls& c = w_.controls;
     connect(c.cmdLoggedData, &QPushButton::clicked, this, [this] { log_->DownloadLog(); });
     connectMenu(c.mnuLog, [this] { log_->DownloadLog(); });
     connect(c.cmdCurrentData, &QPushButton::clicked, this,
@@ -44,12 +47,12 @@ void ReadingCommands::connectControls() {
     connect(c.cmdGLPData, &QPushButton::clicked, this, [this] { records_->DisplayGLP(); });
     connectMenu(c.mnuGLP, [this] { records_->DisplayGLP(); });
     connect(c.cmdMaxMin, &QPushButton::clicked, this, [this] {
-        w_.controls().lblHeader->clear();
+        w_.controls.lblHeader->clear();
         records_->DisplayMaxMin();
     });
     connectMenu(c.mnuMaxMin, [this] {
-        w_.StopVoltageDisplay();
-        w_.controls().lblHeader->clear();
+        w_.shell.StopVoltageDisplay();
+        w_.controls.lblHeader->clear();
         records_->DisplayMaxMin();
     });
     connect(c.cmdListen, &QPushButton::clicked, this, [this] { listen_->ListenForData(); });
@@ -69,7 +72,7 @@ void ReadingCommands::cmdStopCurrentData_Click() {
         log_->requestStop();
         return;
     }
-    const MainControls& c = w_.controls();
+    const MainControls& c = w_.controls;
     c.tmrRealTime->stop();
     c.tmrLong->stop();
     c.tmrDisplayInterval->stop();
@@ -78,9 +81,9 @@ void ReadingCommands::cmdStopCurrentData_Click() {
     const bool listening = listen_->isListening();
     listen_->stopListening();
     // A log download or listening is told to stop ("Z"); every run leaves the session ready.
-    const WorkspaceModel::Kind kind = w_.workspaceModel().kind();
+    const WorkspaceModel::Kind kind = w_.workspace.kind();
     const bool sendZ = kind == WorkspaceModel::Kind::Log || kind == WorkspaceModel::Kind::Listen;
-    const bool zWritten = w_.runner().call([sendZ](MeterSession& s) {
+    const bool zWritten = w_.runner.call([sendZ](MeterSession& s) {
         const bool written = !sendZ || s.sendStop();
         if (s.state() != MeterSession::State::Closed)
             s.setState(MeterSession::State::Ready);
@@ -90,15 +93,15 @@ void ReadingCommands::cmdStopCurrentData_Click() {
 }
 
 void ReadingCommands::finishStop(bool zWritten, bool wasListening) {
-    const MainControls& c = w_.controls();
-    MainWindow::setLeftTwips(c.cmdStopCurrentData, 3390);
-    w_.EnableCommandsAfterRun();
-    w_.workspace().ApplyDataConversions();
-    if (w_.workspaceModel().kind() == WorkspaceModel::Kind::RealTime)
-        Settings::SaveSettings(s_, w_.prompts());
+    const MainControls& c = w_.controls;
+    setLeftTwips(c.cmdStopCurrentData, 3390);
+    w_.shell.EnableCommandsAfterRun();
+    w_.shell.ApplyDataConversions();
+    if (w_.workspace.kind() == WorkspaceModel::Kind::RealTime)
+        Settings::SaveSettings(s_, w_.prompts);
     if (wasListening)
         listen_->afterStop();
     // "Z" could not be written: the port has gone.
     if (!zWritten)
-        w_.exchange().ShowCommError();
+        exchange_.ShowCommError();
 }

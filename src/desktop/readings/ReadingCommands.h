@@ -1,12 +1,14 @@
 #pragma once
 
+#include "desktop/link/MeterServices.h"
+
 #include <QObject>
 #include <functional>
 #include <memory>
 
-class MainWindow;
+class Exchange;
+class InstrumentCommands;
 class QAction;
-struct AppState;
 class LogDownload;
 class RealTimeRun;
 class RecordDownload;
@@ -17,7 +19,8 @@ class ListenMode;
 class ReadingCommands : public QObject {
     Q_OBJECT
 public:
-    explicit ReadingCommands(MainWindow& window);
+    ReadingCommands(const MeterServices& services, Exchange& exchange,
+                    InstrumentCommands& instrument);
     ~ReadingCommands() override;
 
     // The Stop button, shared by the three continuous operations.
@@ -36,7 +39,8 @@ private:
     // toggle Qt makes on a click is undone first.
     void connectMenu(QAction* action, std::function<void()> run);
 
-    MainWindow& w_;
+    MeterServices w_;
+    Exchange& exchange_;
     AppState& s_;
     std::unique_ptr<LogDownload> log_;
     std::unique_ptr<RealTimeRun> realTime_;

@@ -5,13 +5,16 @@
 #include "core/readings/ReadingSchedule.h"
 #include "core/readings/RealTimeLine.h"
 #include "core/settings/Clock.h"
+#include "desktop/instrument/IdentityView.h"
 #include "desktop/instrument/InstrumentCommands.h"
 #include "desktop/link/Exchange.h"
 #include "desktop/link/SessionRunner.h"
 #include "desktop/readings/JournalKeeper.h"
 #include "desktop/readings/ReadingCommands.h"
 #include "desktop/readings/RealTimeIntervalDialog.h"
-#include "desktop/shell/MainWindow.h"
+#include "desktop/shell/MainControls.h"
+#include "desktop/shell/ShellRoutines.h"
+#include "desktop/shell/Twips.h"
 #include "desktop/workspace/WorkspaceCommands.h"
 
 #include <QAction>
@@ -26,11 +29,13 @@ namespace {
 constexpr int kStopLeft = 3390; // the place of cmdCurrentData
 } // namespace
 
-RealTimeRun::RealTimeRun(MainWindow& window, ReadingCommands& owner)
-    : w_(window), s_(window.state()), owner_(owner) {}
+RealTimeRun::RealTimeRun(const MeterServices& services, Exchange& exchange,
+                         InstrumentCommands& instrument, ReadingCommands& owner)
+    : w_(services), exchange_(exchange), instrument_(instrument), s_(services.state),
+      owner_(owner) {}
 
 double RealTimeRun::runClock() const {
-    return w_.clock().nowSeconds();
+    return w_.clock.nowSeconds();
 }
 
 QString RealTimeRun::countdownText(double seconds) {
@@ -39,11 +44,11 @@ QString RealTimeRun::countdownText(double seconds) {
 }
 
 void RealTimeRun::cmdCurrentData_Click() {
-    w_.StopVoltageDisplay();
-    w_.PromptSaveAndClear(QStringLiteral("RealTime"));
+    w_.shell.StopVoltageDisplay();
+    w_.shell.PromptSaveAndClear(QStringLiteral("RealTime"));
     int seconds = 0;
     {
-        RealTimeIntervalDialog dialog(s_, w_.prompts(), &w_);
+        RealTimeIntervalDialog dialog(s_, w_.prompts, &w_.window);
         if (dialog.exec() != QDialog::Accepted)
             return;
         seconds = dialog.seconds();
@@ -62,15 +67,15 @@ void RealTimeRun::StartRealTimeRun() {
         if (!beginRun())
             return;
         if (!restarting)
-            w_.journal().beginRun(QStringLiteral("real-time"), s_.headerText);
+            w_.journal.beginRun(QStringLiteral("real-time"), s_.headerText);
         GetCurrentDataReading();
     } while (restartRequested_ && s_.runActive);
 }
 
 bool RealTimeRun::beginRun() {
-    const MainControls& c = w_.controls();
+    const MainControls& c = w_.controls;
     // The view always mirrors workspaceText, so a continued table goes on from workspaceText.
-    WorkspaceModel& workspace = w_.workspaceModel();
+    WorkspaceModel& workspace = w_.workspace;
     const bool continueTable = workspace.kind() == WorkspaceModel::Kind::RealTime &&
                                !c.RichTextBox1->document()->isEmpty();
     if (!continueTable) {
@@ -78,20 +83,20 @@ bool RealTimeRun::beginRun() {
         c.RichTextBox1->clear();
         s_.readingNumber = 0;
     }
-    if (w_.instrument().QueryStatus().error == MeterSession::Error::LinkFailed) {
+    if (instrument_.QueryStatus().error == MeterSession::Error::LinkFailed) {
         s_.runActive = false;
-        w_.EnableCommandsAfterRun();
-        w_.exchange().ShowCommError();
+        w_.shell.EnableCommandsAfterRun();
+        exchange_.ShowCommError();
         return false;
     }
-    w_.runner().call([](MeterSession& s) { s.setState(MeterSession::State::RealTime); });
-    MainWindow::setLeftTwips(c.cmdStopCurrentData, kStopLeft);
-    w_.DisableCommandsForRun(CommandStates::Run::RealTime);
+    w_.runner.call([](MeterSession& s) { s.setState(MeterSession::State::RealTime); });
+    setLeftTwips(c.cmdStopCurrentData, kStopLeft);
+    w_.shell.DisableCommandsForRun(CommandStates::Run::RealTime);
     workspace.setSaved(false);
     if (s_.logInterval < 3)
-        w_.setMessage(QStringLiteral("Data logging in progress ..."));
-    w_.UncheckDisplayMenus();
-    w_.markDisplay(WorkspaceModel::Kind::RealTime);
+        w_.shell.setMessage(QStringLiteral("Data logging in progress ..."));
+    w_.shell.UncheckDisplayMenus();
+    w_.shell.markDisplay(WorkspaceModel::Kind::RealTime);
     c.lblHeader->setText(s_.headerText);
     s_.lineCount = 0;
     s_.runStartTime = runClock();
@@ -99,17 +104,16 @@ bool RealTimeRun::beginRun() {
 }
 
 void RealTimeRun::GetCurrentDataReading() {
-    const MainControls& c = w_.controls();
-    Exchange& exchange = w_.exchange();
+    const MainControls& c = w_.controls;
     if (s_.logInterval >= 3)
-        w_.setMessage(countdownText(s_.logInterval));
+        w_.shell.setMessage(countdownText(s_.logInterval));
     const RealTimeReading::Result reading =
-        w_.runner().call([](MeterSession& s) { return s.readRealTime(); });
+        w_.runner.call([](MeterSession& s) { return s.readRealTime(); });
     s_.dataLine = reading.reply;
     switch (reading.outcome) {
     case RealTimeReading::Outcome::LinkFailed:
         c.tmrDisplayInterval->stop();
-        exchange.ShowCommError();
+        exchange_.ShowCommError();
         return;
     case RealTimeReading::Outcome::MeterError:
         owner_.cmdStopCurrentData_Click();
@@ -129,13 +133,13 @@ void RealTimeRun::GetCurrentDataReading() {
 }
 
 void RealTimeRun::acceptReading(const QString& reply) {
-    const MainControls& c = w_.controls();
+    const MainControls& c = w_.controls;
     RealTimeLine::Context context;
     context.layout = LineLayout::fromState(s_);
     context.logColumnKnown = s_.logColumnKnown;
     context.logColumnStart = s_.logColumnStart;
     context.logColumnWidth = s_.logColumnWidth;
-    context.now = w_.clock().wallNow();
+    context.now = w_.clock.wallNow();
     const int number = s_.readingNumber + 1;
     const auto line = RealTimeLine::build(reply, number, context);
     if (!line) {
@@ -145,14 +149,14 @@ void RealTimeRun::acceptReading(const QString& reply) {
     ++s_.lineCount;
     s_.readingNumber = number;
     s_.dataLine = *line;
-    w_.workspaceModel().append(*line + QLatin1Char('\n'), context.now.toMSecsSinceEpoch());
+    w_.workspace.append(*line + QLatin1Char('\n'), context.now.toMSecsSinceEpoch());
 
     // At the limit nothing is scheduled: no reading may start while the message is up.
     if (s_.lineCount >= kLineLimit) {
         c.tmrDisplayInterval->stop();
-        w_.setMessage(QString());
-        w_.prompts().show(QStringLiteral("Log has reached 10,000 line maximum!"),
-                          Prompts::Icon::Exclamation, Prompts::Buttons::Ok, true);
+        w_.shell.setMessage(QString());
+        w_.prompts.show(QStringLiteral("Log has reached 10,000 line maximum!"),
+                        Prompts::Icon::Exclamation, Prompts::Buttons::Ok, true);
         owner_.cmdStopCurrentData_Click();
         return;
     }
@@ -163,7 +167,7 @@ void RealTimeRun::acceptReading(const QString& reply) {
 }
 
 bool RealTimeRun::ScheduleNextReading() {
-    const MainControls& c = w_.controls();
+    const MainControls& c = w_.controls;
     const double due = ReadingSchedule::dueTime(s_.runStartTime, s_.lineCount, s_.logInterval);
     const ReadingSchedule::Next next = ReadingSchedule::next(due, runClock());
     switch (next.kind) {
@@ -187,41 +191,41 @@ bool RealTimeRun::ScheduleNextReading() {
 void RealTimeRun::ShowCountdown() {
     const double due = ReadingSchedule::dueTime(s_.runStartTime, s_.lineCount, s_.logInterval);
     const ReadingSchedule::Countdown countdown = ReadingSchedule::countdown(due, runClock());
-    w_.setMessage(countdownText(countdown.secs));
+    w_.shell.setMessage(countdownText(countdown.secs));
     if (countdown.tick)
-        w_.controls().tmrDisplayInterval->start(countdown.tickMs);
+        w_.controls.tmrDisplayInterval->start(countdown.tickMs);
 }
 
 void RealTimeRun::cannotKeepUp() {
-    w_.controls().tmrDisplayInterval->stop();
-    w_.exchange().ShowCpuOverUse();
+    w_.controls.tmrDisplayInterval->stop();
+    exchange_.ShowCpuOverUse();
     owner_.cmdStopCurrentData_Click();
 }
 
 void RealTimeRun::RealTimeMeterLost() {
-    const MainControls& c = w_.controls();
+    const MainControls& c = w_.controls;
     c.tmrRealTime->stop();
     c.tmrDisplayInterval->stop();
-    w_.runner().call([](MeterSession& s) { s.close(); });
+    w_.runner.call([](MeterSession& s) { s.close(); });
     // The run is over; the workspace rules must see it so.
     s_.runActive = false;
     s_.modelCode.clear();
     s_.firmwareVersion.clear();
     s_.serialNumber.clear();
     s_.numLogged = 0;
-    w_.identityView().clear();
+    w_.identity.clear();
     c.lblHeader->hide();
-    w_.EnableCommandsAfterRun();
+    w_.shell.EnableCommandsAfterRun();
     // What was read stays and can be saved; the meter must be detected again.
-    w_.setLink(CommandStates::Link::MeterLost);
-    w_.workspace().ApplyDataConversions();
+    w_.shell.setLink(CommandStates::Link::MeterLost);
+    w_.shell.ApplyDataConversions();
 }
 
 void RealTimeRun::tmrRealTime_Timer() {
-    w_.controls().tmrRealTime->stop();
+    w_.controls.tmrRealTime->stop();
     // A tick that finds another exchange (or a link dialog) running waits for the next chance.
-    if (w_.exchange().inProgress()) {
-        w_.controls().tmrRealTime->start(50);
+    if (exchange_.inProgress()) {
+        w_.controls.tmrRealTime->start(50);
         return;
     }
     GetCurrentDataReading();
@@ -230,12 +234,12 @@ void RealTimeRun::tmrRealTime_Timer() {
 }
 
 void RealTimeRun::tmrLong_Timer() {
-    w_.controls().tmrLong->stop();
+    w_.controls.tmrLong->stop();
     if (!ScheduleNextReading())
         cannotKeepUp();
 }
 
 void RealTimeRun::tmrDisplayInterval_Timer() {
-    w_.controls().tmrDisplayInterval->stop();
+    w_.controls.tmrDisplayInterval->stop();
     ShowCountdown();
 }

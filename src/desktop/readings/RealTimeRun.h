@@ -1,10 +1,12 @@
 #pragma once
 
+#include "desktop/link/MeterServices.h"
+
 #include <QString>
 
-class MainWindow;
+class Exchange;
+class InstrumentCommands;
 class ReadingCommands;
-struct AppState;
 
 // Real-time readings: one "?D" reading per interval, appended as one line, until Stop, an
 // unusable reply or the 10,000-line limit. Every reading is due at runStartTime + n x interval
@@ -14,7 +16,8 @@ class RealTimeRun {
 public:
     static constexpr int kLineLimit = 10000;
 
-    RealTimeRun(MainWindow& window, ReadingCommands& owner);
+    RealTimeRun(const MeterServices& services, Exchange& exchange, InstrumentCommands& instrument,
+                ReadingCommands& owner);
 
     // cmdCurrentData and mnuRealTime: the interval dialog, then the run.
     void cmdCurrentData_Click();
@@ -43,7 +46,9 @@ private:
     void cannotKeepUp();
     double runClock() const;
 
-    MainWindow& w_;
+    MeterServices w_;
+    Exchange& exchange_;
+    InstrumentCommands& instrument_;
     AppState& s_;
     ReadingCommands& owner_;
     // Set by a reading whose reply needed a re-send: the run starts again from now. The

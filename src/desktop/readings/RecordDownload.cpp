@@ -3,14 +3,17 @@
 #include "desktop/instrument/InstrumentCommands.h"
 #include "desktop/link/Exchange.h"
 #include "desktop/link/SessionRunner.h"
-#include "desktop/shell/MainWindow.h"
+#include "desktop/shell/MainControls.h"
+#include "desktop/shell/ShellRoutines.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-RecordDownload::RecordDownload(MainWindow& window) : w_(window), s_(window.state()) {}
+RecordDownload::RecordDownload(const MeterServices& services, Exchange& exchange,
+                               InstrumentCommands& instrument)
+    : w_(services), exchange_(exchange), instrument_(instrument), s_(services.state) {}
 
 void RecordDownload::DisplayGLP() {
     download(Kind::Glp);
@@ -22,16 +25,16 @@ void RecordDownload::DisplayMaxMin() {
 
 void RecordDownload::showLinkError(Kind kind) {
     if (kind == Kind::MaxMin)
-        w_.setMessage(QString());
-    w_.exchange().ShowCommError();
+        w_.shell.setMessage(QString());
+    exchange_.ShowCommError();
 }
 
 void RecordDownload::download(Kind kind) {
-    const MainControls& c = w_.controls();
+    const MainControls& c = w_.controls;
     const bool glp = kind == Kind::Glp;
-    w_.StopVoltageDisplay();
-    w_.PromptSaveAndClear(QString());
-    const MeterSession::StatusResult status = w_.instrument().QueryStatus();
+    w_.shell.StopVoltageDisplay();
+    w_.shell.PromptSaveAndClear(QString());
+    const MeterSession::StatusResult status = instrument_.QueryStatus();
     if (status.error == MeterSession::Error::LinkFailed) {
         showLinkError(kind);
         return;
@@ -42,31 +45,30 @@ void RecordDownload::download(Kind kind) {
     if (glp) {
         c.RichTextBox1->clear();
         c.RichTextBox1->repaint();
-        w_.workspaceModel().clear();
-        w_.setMessage(QStringLiteral("Retrieving  GLP  information ..."));
+        w_.workspace.clear();
+        w_.shell.setMessage(QStringLiteral("Retrieving  GLP  information ..."));
     } else {
         c.lblMessage->setText(QStringLiteral("Retrieving  Max/Min  data ..."));
-        w_.repaint();
+        w_.window.repaint();
     }
 
     const auto transferKind = glp ? RecordTransfer::Kind::Glp : RecordTransfer::Kind::MaxMin;
     const RecordTransfer::Result result =
-        w_.runner()
-            .call([transferKind](MeterSession& s) { return s.fetchRecords(transferKind); })
+        w_.runner.call([transferKind](MeterSession& s) { return s.fetchRecords(transferKind); })
             .records;
     switch (result.end) {
     case RecordTransfer::End::Complete:
-        w_.workspaceModel().setText(result.text);
+        w_.workspace.setText(result.text);
         showBlock(kind);
         return;
     case RecordTransfer::End::ReplyFailed:
         if (!glp)
-            w_.setMessage(QString());
+            w_.shell.setMessage(QString());
         return;
     case RecordTransfer::End::LinkFailed:
         // The lines that came before the link failed are shown and can be saved.
         if (!result.text.isEmpty()) {
-            w_.workspaceModel().setText(result.text);
+            w_.workspace.setText(result.text);
             showBlock(kind);
         }
         showLinkError(kind);
@@ -75,16 +77,16 @@ void RecordDownload::download(Kind kind) {
 }
 
 void RecordDownload::showBlock(Kind kind) {
-    const MainControls& c = w_.controls();
+    const MainControls& c = w_.controls;
     if (kind == Kind::Glp) {
-        w_.UncheckDisplayMenus();
-        if (c.RichTextBox1->toPlainText() != w_.workspaceModel().text())
-            c.RichTextBox1->setPlainText(w_.workspaceModel().text());
-        w_.markDisplay(WorkspaceModel::Kind::Glp);
+        w_.shell.UncheckDisplayMenus();
+        if (c.RichTextBox1->toPlainText() != w_.workspace.text())
+            c.RichTextBox1->setPlainText(w_.workspace.text());
+        w_.shell.markDisplay(WorkspaceModel::Kind::Glp);
     } else {
-        c.RichTextBox1->setPlainText(w_.workspaceModel().text());
-        w_.UncheckDisplayMenus();
-        w_.markDisplay(WorkspaceModel::Kind::MaxMin);
+        c.RichTextBox1->setPlainText(w_.workspace.text());
+        w_.shell.UncheckDisplayMenus();
+        w_.shell.markDisplay(WorkspaceModel::Kind::MaxMin);
     }
-    w_.setMessage(QString());
+    w_.shell.setMessage(QString());
 }

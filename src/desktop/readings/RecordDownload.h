@@ -1,12 +1,15 @@
 #pragma once
 
-class MainWindow;
-struct AppState;
+#include "desktop/link/MeterServices.h"
+
+class Exchange;
+class InstrumentCommands;
 
 // GLP and max/min records: a block of lines, each acknowledged with LF, ended by "END".
 class RecordDownload {
 public:
-    explicit RecordDownload(MainWindow& window);
+    RecordDownload(const MeterServices& services, Exchange& exchange,
+                   InstrumentCommands& instrument);
 
     void DisplayGLP();    // "?G"
     void DisplayMaxMin(); // "?M"
@@ -19,6 +22,8 @@ private:
     // The finish of a download: the block in the view, its check mark, Save enabled.
     void showBlock(Kind kind);
 
-    MainWindow& w_;
+    MeterServices w_;
+    Exchange& exchange_;
+    InstrumentCommands& instrument_;
     AppState& s_;
 };

@@ -6,6 +6,7 @@
 #include "core/settings/Version.h"
 #include "desktop/chart/ChartWindow.h"
 #include "desktop/help/HelpCommands.h"
+#include "desktop/instrument/ControlCommands.h"
 #include "desktop/instrument/InstrumentCommands.h"
 #include "desktop/link/Connection.h"
 #include "desktop/link/Exchange.h"
@@ -34,7 +35,11 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     setObjectName(QStringLiteral("frmMain"));
     buildControls();
     runner_ = std::make_unique<SessionRunner>(*services_.serial, clock(), prompts(), *this);
-    exchange_ = std::make_unique<Exchange>(*this);
+    journal_ = std::make_unique<JournalKeeper>(state_, workspaceModel_, prompts(), clock(),
+                                               c_.lblHeader, *this);
+    const MeterServices meter{state_,  workspaceModel_, c_,        *runner_,      prompts(),
+                              clock(), *this,           *journal_, identityView_, *this};
+    exchange_ = std::make_unique<Exchange>(meter);
     MeterSession& session = runner_->session();
     connect(&session, &MeterSession::identityChanged, this, &MainWindow::applyIdentity);
     connect(&session, &MeterSession::progressEnded, this, [this] { exchange_->endProgress(); });
@@ -53,11 +58,14 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
         if (exitPending_)
             ExitProgram();
     });
-    connection_ = std::make_unique<Connection>(*this);
-    instrument_ = std::make_unique<InstrumentCommands>(*this);
-    readings_ = std::make_unique<ReadingCommands>(*this);
-    journal_ = std::make_unique<JournalKeeper>(state_, workspaceModel_, prompts(), clock(),
-                                               c_.lblHeader, *this);
+    instrument_ = std::make_unique<InstrumentCommands>(meter);
+    connection_ = std::make_unique<Connection>(meter, *exchange_, *instrument_);
+    connect(exchange_.get(), &Exchange::reconnectWanted, connection_.get(),
+            &Connection::ConnectMeter);
+    connect(exchange_.get(), &Exchange::portSetupWanted, connection_.get(),
+            &Connection::ShowCommsPortDialog);
+    control_ = std::make_unique<ControlCommands>(meter, *exchange_, *instrument_, *connection_);
+    readings_ = std::make_unique<ReadingCommands>(meter, *exchange_, *instrument_);
     workspace_ = std::make_unique<WorkspaceCommands>(WorkspaceServices{
         state_, workspaceModel_, c_, prompts(), dialogs(), *this, *journal_, dataFolder_, *this});
     help_ = std::make_unique<HelpCommands>(c_, state_, prompts(), dialogs(), *this, this);
@@ -83,8 +91,9 @@ MainWindow::~MainWindow() {
     help_.reset();
     workspace_.reset();
     readings_.reset();
-    instrument_.reset();
+    control_.reset();
     connection_.reset();
+    instrument_.reset();
     exchange_.reset();
     runner_.reset();
 }
@@ -177,14 +186,6 @@ QPrinter& MainWindow::printer() {
     if (!printer_)
         printer_ = std::make_unique<QPrinter>();
     return *printer_;
-}
-
-void MainWindow::setLeftTwips(QWidget* w, int twips) {
-    w->move(twipsToPixels(twips), w->y());
-}
-
-void MainWindow::setTopTwips(QWidget* w, int twips) {
-    w->move(w->x(), twipsToPixels(twips));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

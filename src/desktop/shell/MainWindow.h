@@ -20,6 +20,7 @@ class SessionRunner;
 struct MeterIdentity;
 class Connection;
 class InstrumentCommands;
+class ControlCommands;
 class ReadingCommands;
 class WorkspaceCommands;
 class HelpCommands;
@@ -95,11 +96,8 @@ public:
     void ApplyDataConversions() override;
     // The window's copy of what the session knows of the meter; the labels and the commands
     // follow.
-    void applyIdentity(const MeterIdentity& identity);
+    void applyIdentity(const MeterIdentity& identity) override;
     IdentityView& identityView() { return identityView_; }
-    // Places a widget at a left edge given in twips.
-    static void setLeftTwips(QWidget* w, int twips);
-    static void setTopTwips(QWidget* w, int twips);
 
     // The data folder: the user's documents folder + "Telvio".
     QString dataFolder() const;
@@ -134,6 +132,7 @@ private:
     std::unique_ptr<Exchange> exchange_;
     std::unique_ptr<Connection> connection_;
     std::unique_ptr<InstrumentCommands> instrument_;
+    std::unique_ptr<ControlCommands> control_;
     std::unique_ptr<ReadingCommands> readings_;
     std::unique_ptr<WorkspaceCommands> workspace_;
     std::unique_ptr<HelpCommands> help_;

@@ -1,6 +1,7 @@
 #include "desktop/workspace/WindowLayout.h"
 
-#include "desktop/shell/MainWindow.h"
+#include "core/settings/AppState.h"
+#include "desktop/shell/MainControls.h"
 #include "desktop/shell/Twips.h"
 
 #include <QFontMetrics>
@@ -59,13 +60,13 @@ void WindowLayout::apply() {
         c.lblModel,  c.lblVersion, c.lblModelData,  c.lblVersionData,
         c.lblSerial, c.lblNumLog,  c.lblSerialData, c.lblNumLogData};
     for (QWidget* label : statusLabels)
-        MainWindow::setTopTwips(label, height - 1050);
-    MainWindow::setTopTwips(c.lblMessage, height - 1360);
-    MainWindow::setTopTwips(c.ProgressBar1, height - 1360);
+        setTopTwips(label, height - 1050);
+    setTopTwips(c.lblMessage, height - 1360);
+    setTopTwips(c.ProgressBar1, height - 1360);
 
     // A horizontal line at the status area's top edge, running to the right edge.
     QFrame* line = c.Line1;
     line->setGeometry(line->x(), twipsToPixels(height - 1050) - line->height() / 2,
                       qMax(1, twipsToPixels(width) - line->x()), line->height());
-    MainWindow::setLeftTwips(c.picKVOLogo, width - 1150);
+    setLeftTwips(c.picKVOLogo, width - 1150);
 }
