@@ -90,6 +90,19 @@ private slots:
                               "User has terminated this process."}));
     }
 
+    // A reader that falls behind its clock (the computer slept, the thread stalled) takes the
+    // reply that is already there instead of calling it silence.
+    void lateReaderTakesTheWaitingReply() {
+        Session t;
+        QVERIFY(t.open());
+        t.line.secondsPerRead = 3; // every read finds the 2-s reply time-out already over
+        t.line.realPauseAfterWriteMs = 30;
+        t.meter.clearReceived();
+        const auto result = t.session.command("?V");
+        QVERIFY(result.ok() && result.reply == "  6.3V\r");
+        QCOMPARE(t.meter.count("?V\r"), 1);
+    }
+
     // Detection polls a silent meter until it answers, then stops by itself and says so once;
     // a port that vanishes while it polls ends it as a failed link.
     void detection() {

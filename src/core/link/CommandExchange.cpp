@@ -64,9 +64,10 @@ void CommandExchange::ReadReply() {
                 continue;
             }
             const double remaining = lastActivity + readTimeoutSec_ - clock_.nowSeconds();
-            if (remaining < 0)
+            // Bytes that are already there count even when the time is up.
+            const int waitMs = remaining > 0 ? static_cast<int>(std::ceil(remaining * 1000.0)) : 0;
+            if (!line_.waitForByte(waitMs) && remaining <= 0)
                 break;
-            line_.waitForByte(static_cast<int>(std::ceil(remaining * 1000.0)));
         }
         if (reply_ == kCR || reply_ == QStringLiteral("\n"))
             reply_ = kBusyReply;

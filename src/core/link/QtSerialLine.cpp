@@ -117,12 +117,6 @@ qint32 QtSerialLine::write(const QByteArray& bytes) {
 
 int QtSerialLine::readByte() {
     requireOpen("read");
-    if (port_.bytesAvailable() == 0) {
-        port_.waitForReadyRead(0); // collect what the operating system holds, without waiting
-        checkPortError("read");
-        if (!port_.isOpen())
-            throw SerialError("read: the serial port has gone");
-    }
     char c = 0;
     if (!port_.getChar(&c))
         return 0;

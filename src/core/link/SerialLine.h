@@ -34,8 +34,9 @@ public:
     virtual qint32 close() = 0;
     // Sends the bytes in order, nothing added. Throws SerialError when it cannot.
     virtual qint32 write(const QByteArray& bytes) = 0;
-    // Next received byte, 1..255; 0 when none is waiting (a NUL byte also reads as 0).
-    // Never waits. Throws SerialError when the port is not open or has gone.
+    // Next received byte, 1..255; 0 when none is waiting (a NUL byte also reads as 0). Never
+    // waits; bytes still held by the operating system are taken in by waitForByte. Throws
+    // SerialError when the port is not open.
     virtual int readByte() = 0;
     virtual qint32 setOption(int operation, qint32 value) = 0;
     // Blocks (in the operating system, no spinning) until a byte is waiting or msecs pass.

@@ -38,14 +38,15 @@ LogTransfer::End LogTransfer::generalProtocol() {
     for (long long count = 0;; ++count) {
         if (const auto failed = readRecord(count))
             return *failed;
-        const QString record = exchange_.reply();
+        const QString& record = exchange_.reply();
+        const bool last = replywords::has(record, "ENDS");
+        const auto line = last ? std::nullopt : LogLineFormat::reformat(record, layout_);
         // Every record is acknowledged, the "ENDS" line too.
         exchange_.SerialWrite(QStringLiteral("A"));
         if (exchange_.failed())
             return End::LinkFailed;
-        if (replywords::has(record, "ENDS"))
+        if (last)
             return End::Complete;
-        const auto line = LogLineFormat::reformat(record, layout_);
         if (!line)
             return End::LinkFailed;
         text_ += *line;
