@@ -1,11 +1,13 @@
 // Logged Data: 10,000 records from the simulated meter, first as fast as the pseudo-terminal
 // allows, then paced at 38,400 baud and compared with the time the bytes need on the wire.
+#include "BareLink.h"
 #include "ReadingsBench.h"
 
 #include "desktop/readings/LogDownload.h"
 #include "desktop/readings/ReadingCommands.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cmath>
 #include <sys/prctl.h>
 
@@ -60,7 +62,24 @@ int main(int argc, char** argv) {
     const int records = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
 
     // The status query ("?S" with its drain) is part of the command; it costs about 0.3 s.
-    const Result fast = download(records, 0);
+    // The window's transfer and the bare link's take turns, three times, so both meet the same
+    // load of the machine; the medians are compared.
+    std::vector<double> windowTransfers, bareTransfers;
+    Result fast;
+    for (int i = 0; i < 3; ++i) {
+        fast = download(records, 0);
+        windowTransfers.push_back(fast.transfer);
+        bareTransfers.push_back(barelink::meterSideLogSeconds(records));
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double windowTransfer = median(windowTransfers), bareTransfer = median(bareTransfers);
+    std::printf("transfer per record, median of 3: window %.1f us, bare link %.1f us, ratio %.2f "
+                "(target at most 1.2)\n",
+                windowTransfer * 1e6 / records, bareTransfer * 1e6 / records,
+                windowTransfer / bareTransfer);
     std::printf("log download, %d records, no pacing: %.3f s total, %.1f us per record, "
                 "%d lines (target < 3 s); transfer (\"?L\" to the last acknowledgement) %.3f s, "
                 "%.1f us per record\n",
@@ -69,7 +88,7 @@ int main(int argc, char** argv) {
 
     // "bench_log_download N fast" leaves out the paced run (for profiling the unpaced one).
     if (argc > 2 && QByteArray(argv[2]) == "fast")
-        return fast.lines == records ? 0 : 1;
+        return fast.lines == records && bareTransfer > 0 ? 0 : 1;
     const int baud = 38400;
     const Result paced = download(records, baud);
     const double wire = double(paced.bytes) * 10.0 / baud;
@@ -82,9 +101,9 @@ int main(int argc, char** argv) {
         (paced.transfer - wire) / wire * 100.0, paced.lines, paced.threadCpu);
     std::printf("RESULT log_download_10000_s %.3f s 3\n", fast.seconds * 10000.0 / records);
     std::printf("RESULT log_download_per_record_us %.1f us 300\n", fast.seconds * 1e6 / records);
-    // Compare with bench_meter_link's bare link: the records without the status query's drains.
     std::printf("RESULT log_download_transfer_per_record_us %.1f us 300\n",
-                fast.transfer * 1e6 / records);
+                windowTransfer * 1e6 / records);
+    std::printf("RESULT log_download_vs_bare_link %.2f x 1.2\n", windowTransfer / bareTransfer);
     std::printf("RESULT log_download_38400_vs_wire_pct %.2f %% 5\n",
                 std::fabs(paced.transfer - wire) / wire * 100.0);
     return fast.lines == records && paced.lines == records ? 0 : 1;

@@ -1,6 +1,6 @@
 // Round trips against the simulated meter over a real pseudo-terminal: the status exchange,
 // a 10,000-record log download with acknowledgements, and what an idle meter costs in CPU.
-#include "Meter.h"
+#include "BareLink.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,18 +19,6 @@ double cpuSeconds() {
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-QByteArray readLine(QSerialPort& port, QByteArray& pending) {
-    while (!pending.contains('\r')) {
-        if (port.bytesAvailable() == 0 && !port.waitForReadyRead(2000))
-            return {};
-        pending += port.readAll();
-    }
-    const qsizetype end = pending.indexOf('\r');
-    const QByteArray line = pending.left(end + 1);
-    pending.remove(0, line.size());
-    return line;
 }
 
 } // namespace
@@ -57,7 +45,7 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < 2000; ++i) {
         timer.start();
         port.write("?S\r");
-        if (readLine(port, pending) != status) {
+        if (barelink::readLine(port, pending) != status) {
             std::fprintf(stderr, "unexpected status reply\n");
             return 1;
         }
@@ -69,17 +57,9 @@ int main(int argc, char* argv[]) {
 
     timer.start();
     double cpu = cpuSeconds();
-    port.write("?L\r");
-    int records = 0;
-    for (;;) {
-        const QByteArray line = readLine(port, pending);
-        if (line.isEmpty())
-            return 1;
-        port.write("A");
-        if (line.contains("ENDS"))
-            break;
-        ++records;
-    }
+    const int records = barelink::downloadLog(port, pending);
+    if (records < 0)
+        return 1;
     std::printf("log download: %d records acknowledged one by one in %.2f s, %.2f s CPU\n", records,
                 double(timer.elapsed()) / 1000.0, cpuSeconds() - cpu);
 
