@@ -1,0 +1,159 @@
+#include "core/archive/ArchiveDatabase.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+namespace {
+QAtomicInteger<int> connections;
+
+QString lastError(const QSqlQuery& q) {
+    return q.lastError().text();
+}
+} // namespace
+
+ArchiveDatabase::ArchiveDatabase()
+    : connection_(QStringLiteral("telvio-archive-%1").arg(connections.fetchAndAddRelaxed(1))) {}
+
+ArchiveDatabase::~ArchiveDatabase() {
+    close();
+}
+
+QString ArchiveDatabase::defaultPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+           QStringLiteral("/archive.sqlite");
+}
+
+void ArchiveDatabase::close() {
+    if (db_.isValid()) {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection_);
+    }
+}
+
+QString ArchiveDatabase::idColumn() const {
+    return db_.driverName() == QLatin1String("QPSQL") ? QStringLiteral("BIGSERIAL PRIMARY KEY")
+                                                      : QStringLiteral("INTEGER PRIMARY KEY");
+}
+
+QString ArchiveDatabase::compactTable() const {
+    return db_.driverName() == QLatin1String("QSQLITE") ? QStringLiteral(" WITHOUT ROWID")
+                                                        : QString();
+}
+
+bool ArchiveDatabase::openFile(const QString& path, QString& error) {
+    close();
+    location_ = path;
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
+        error = QStringLiteral("the SQLite driver of Qt is not installed");
+        return false;
+    }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        error = QStringLiteral("cannot create the folder of ") + path;
+        return false;
+    }
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+    db_.setDatabaseName(path);
+    // A program that holds the file a moment (a backup, another writer) is waited for.
+    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db_.open()) {
+        error = db_.lastError().text();
+        close();
+        return false;
+    }
+    // The SQLite-only settings: write-ahead log (readers and a backup do not stop the writer),
+    // and a commit that survives a killed program without waiting for the disk each time.
+    QSqlQuery q(db_);
+    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
+        if (!q.exec(QString::fromLatin1(pragma))) {
+            error = path + QStringLiteral(" is not an archive: ") + lastError(q);
+            close();
+            return false;
+        }
+    }
+    if (!migrate(error)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool ArchiveDatabase::migrate(QString& error) {
+    QSqlQuery q(db_);
+    int version = 0;
+    if (db_.tables().contains(QStringLiteral("schema_version"))) {
+        if (!q.exec(QStringLiteral("SELECT MAX(version) FROM schema_version")) || !q.next()) {
+            error = lastError(q);
+            return false;
+        }
+        version = q.value(0).toInt();
+    } else if (!db_.tables().isEmpty()) {
+        error = location_ + QStringLiteral(" is not an archive of this program");
+        return false;
+    }
+    if (version > kSchemaVersion) {
+        error = QStringLiteral("the archive was made by a newer program (schema %1, this program "
+                               "knows %2)")
+                    .arg(version)
+                    .arg(kSchemaVersion);
+        return false;
+    }
+    if (version == kSchemaVersion)
+        return true;
+    // Each step brings the schema one version up; all of them run in one transaction.
+    const QString id = idColumn();
+    const QStringList toVersion1 = {
+        QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)"),
+        QStringLiteral("CREATE TABLE meters (id %1, model TEXT NOT NULL, serial TEXT NOT NULL, "
+                       "firmware TEXT NOT NULL, first_seen TEXT NOT NULL, last_seen TEXT NOT "
+                       "NULL, UNIQUE (model, serial))")
+            .arg(id),
+        QStringLiteral("CREATE TABLE items (id %1, meter_id BIGINT NOT NULL REFERENCES meters "
+                       "(id), kind TEXT NOT NULL, started TEXT NOT NULL, ended TEXT, port TEXT NOT "
+                       "NULL, header TEXT NOT NULL, line_count INTEGER NOT NULL, new_count "
+                       "INTEGER NOT NULL, log_kept INTEGER NOT NULL, user_name TEXT NOT NULL, "
+                       "host TEXT NOT NULL)")
+            .arg(id),
+        QStringLiteral("CREATE INDEX items_by_meter ON items (meter_id, started)"),
+        QStringLiteral("CREATE TABLE lines (item_id BIGINT NOT NULL, seq INTEGER NOT NULL, text "
+                       "TEXT NOT NULL, arrived BIGINT, PRIMARY KEY (item_id, seq))%1")
+            .arg(compactTable()),
+        QStringLiteral("CREATE TABLE notes (id %1, item_id BIGINT NOT NULL REFERENCES items (id), "
+                       "text TEXT NOT NULL, at_utc TEXT NOT NULL, user_name TEXT NOT NULL)")
+            .arg(id),
+        QStringLiteral("CREATE TABLE audit (id %1, at_utc TEXT NOT NULL, at_local TEXT NOT NULL, "
+                       "user_name TEXT NOT NULL, host TEXT NOT NULL, version TEXT NOT NULL, "
+                       "meter_id BIGINT, item_id BIGINT, event TEXT NOT NULL, detail TEXT NOT "
+                       "NULL, content_hash TEXT NOT NULL, prev_hash TEXT NOT NULL, hash TEXT NOT "
+                       "NULL)")
+            .arg(id),
+        QStringLiteral("CREATE INDEX audit_by_meter ON audit (meter_id)"),
+        QStringLiteral("CREATE INDEX audit_by_item ON audit (item_id)"),
+    };
+    if (!db_.transaction()) {
+        error = db_.lastError().text();
+        return false;
+    }
+    QStringList steps;
+    if (version < 1)
+        steps += toVersion1;
+    steps += QStringLiteral("DELETE FROM schema_version");
+    steps += QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(kSchemaVersion);
+    for (const QString& step : steps) {
+        if (!q.exec(step)) {
+            error = QStringLiteral("the archive's tables cannot be made: ") + lastError(q);
+            db_.rollback();
+            return false;
+        }
+    }
+    if (!db_.commit()) {
+        error = db_.lastError().text();
+        db_.rollback();
+        return false;
+    }
+    return true;
+}

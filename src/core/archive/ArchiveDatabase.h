@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// One connection to an archive: opens (and creates) the database, brings its schema up to date
+// once, in a transaction, and knows the few words in which database systems differ. Every other
+// part of the archive speaks portable SQL through db().
+class ArchiveDatabase {
+public:
+    static constexpr int kSchemaVersion = 1;
+
+    ArchiveDatabase();
+    ~ArchiveDatabase();
+    ArchiveDatabase(const ArchiveDatabase&) = delete;
+    ArchiveDatabase& operator=(const ArchiveDatabase&) = delete;
+
+    // An embedded archive file, created with its folder when missing. False with the reason in
+    // error: the file cannot be opened or written, is no archive, or has a newer schema.
+    bool openFile(const QString& path, QString& error);
+    void close();
+    bool isOpen() const { return db_.isOpen(); }
+    QSqlDatabase& db() { return db_; }
+    const QString& location() const { return location_; }
+
+    // The default archive: archive.sqlite in the application's data folder.
+    static QString defaultPath();
+
+private:
+    bool migrate(QString& error);
+    // The column type of a table's generated key.
+    QString idColumn() const;
+    // Table options that save space where the system has them.
+    QString compactTable() const;
+
+    QSqlDatabase db_;
+    QString connection_;
+    QString location_;
+};

@@ -1,0 +1,367 @@
+#include "core/archive/ArchiveWriter.h"
+
+#include "core/archive/ArchiveContent.h"
+#include "core/archive/ArchiveDatabase.h"
+#include "core/archive/NewRecords.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+QVariant arrivalValue(const QList<qint64>& arrivals, qsizetype i) {
+    return i < arrivals.size() && arrivals[i] >= 0 ? QVariant(arrivals[i]) : QVariant();
+}
+} // namespace
+
+ArchiveWriter::ArchiveWriter(ArchiveDatabase& database, Attribution who)
+    : database_(database), who_(std::move(who)) {}
+
+bool ArchiveWriter::fail(const QSqlQuery& query, QString& error) {
+    error = query.lastError().text();
+    return false;
+}
+
+bool ArchiveWriter::finish(bool ok, QString& error) {
+    QSqlDatabase& db = database_.db();
+    if (ok && db.commit())
+        return true;
+    if (ok)
+        error = db.lastError().text();
+    db.rollback();
+    return false;
+}
+
+bool ArchiveWriter::meterId(const ArchiveMeter& meter, bool create, qint64& id, QString& error) {
+    QSqlQuery q(database_.db());
+    q.prepare(QStringLiteral("SELECT id, firmware FROM meters WHERE model = ? AND serial = ?"));
+    q.addBindValue(meter.model);
+    q.addBindValue(meter.serial);
+    if (!q.exec())
+        return fail(q, error);
+    const QString now = archiveTime(QDateTime::currentDateTimeUtc());
+    if (q.next()) {
+        id = q.value(0).toLongLong();
+        if (!create)
+            return true;
+        const QString firmware = meter.firmware.isEmpty() ? q.value(1).toString() : meter.firmware;
+        q.prepare(QStringLiteral("UPDATE meters SET last_seen = ?, firmware = ? WHERE id = ?"));
+        q.addBindValue(now);
+        q.addBindValue(firmware);
+        q.addBindValue(id);
+        return q.exec() || fail(q, error);
+    }
+    if (!create) {
+        id = 0;
+        return true;
+    }
+    q.prepare(QStringLiteral("INSERT INTO meters (model, serial, firmware, first_seen, last_seen) "
+                             "VALUES (?, ?, ?, ?, ?)"));
+    for (const QVariant& v : {QVariant(meter.model), QVariant(meter.serial),
+                              QVariant(meter.firmware), QVariant(now), QVariant(now)})
+        q.addBindValue(v);
+    if (!q.exec())
+        return fail(q, error);
+    id = q.lastInsertId().toLongLong();
+    return true;
+}
+
+bool ArchiveWriter::insertItem(qint64 meter, const ArchiveItem& item, int lineCount, int newCount,
+                               int logKept, qint64& id, QString& error) {
+    QSqlQuery q(database_.db());
+    q.prepare(QStringLiteral("INSERT INTO items (meter_id, kind, started, ended, port, header, "
+                             "line_count, new_count, log_kept, user_name, host) VALUES (?, ?, ?, "
+                             "?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(meter);
+    q.addBindValue(item.kind);
+    q.addBindValue(archiveTime(item.started));
+    q.addBindValue(item.ended.isValid() ? QVariant(archiveTime(item.ended)) : QVariant());
+    q.addBindValue(item.port);
+    q.addBindValue(item.header);
+    q.addBindValue(lineCount);
+    q.addBindValue(newCount);
+    q.addBindValue(logKept);
+    q.addBindValue(who_.user);
+    q.addBindValue(who_.host);
+    if (!q.exec())
+        return fail(q, error);
+    id = q.lastInsertId().toLongLong();
+    return true;
+}
+
+bool ArchiveWriter::insertLines(qint64 item, int firstSeq, const QStringList& lines,
+                                const QList<qint64>& arrivals, QString& error) {
+    QSqlQuery q(database_.db());
+    q.prepare(
+        QStringLiteral("INSERT INTO lines (item_id, seq, text, arrived) VALUES (?, ?, ?, ?)"));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        q.bindValue(0, item);
+        q.bindValue(1, firstSeq + int(i));
+        q.bindValue(2, lines[i]);
+        q.bindValue(3, arrivalValue(arrivals, i));
+        if (!q.exec())
+            return fail(q, error);
+    }
+    return true;
+}
+
+bool ArchiveWriter::appendAudit(qint64 meter, qint64 item, const QString& event,
+                                const QString& detail, QString& error) {
+    QSqlDatabase& db = database_.db();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT hash FROM audit ORDER BY id DESC LIMIT 1")))
+        return fail(q, error);
+    const QString previous = q.next() ? q.value(0).toString() : AuditChain::origin();
+    QString content;
+    if (!ArchiveContent::hashFor(db, event, item, content, error))
+        return false;
+    const QDateTime now = QDateTime::currentDateTime();
+    AuditChain::Row row{archiveTime(now),
+                        now.toString(Qt::ISODateWithMs) + QLatin1Char(' ') +
+                            now.timeZoneAbbreviation(),
+                        who_.user,
+                        who_.host,
+                        who_.version,
+                        meter,
+                        item,
+                        event,
+                        detail};
+    q.prepare(QStringLiteral("INSERT INTO audit (at_utc, at_local, user_name, host, version, "
+                             "meter_id, item_id, event, detail, content_hash, prev_hash, hash) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const QVariant& v :
+         {QVariant(row.atUtc), QVariant(row.atLocal), QVariant(row.user), QVariant(row.host),
+          QVariant(row.version), meter ? QVariant(meter) : QVariant(),
+          item ? QVariant(item) : QVariant(), QVariant(event), QVariant(detail), QVariant(content),
+          QVariant(previous), QVariant(AuditChain::rowHash(previous, row, content))})
+        q.addBindValue(v);
+    return q.exec() || fail(q, error);
+}
+
+bool ArchiveWriter::archivedLog(qint64 meterId, QStringList& log, QString& error) {
+    log.clear();
+    QSqlQuery q(database_.db());
+    q.setForwardOnly(true);
+    // The log as it stood at the meter's last download since its last erase: each download keeps
+    // the end of the one before (log_kept records) and adds its own new ones.
+    q.prepare(QStringLiteral("SELECT MAX(id) FROM audit WHERE meter_id = ? AND event = ?"));
+    q.addBindValue(meterId);
+    q.addBindValue(ArchiveContent::kErase);
+    if (!q.exec() || !q.next())
+        return fail(q, error);
+    const qint64 erased = q.value(0).isNull() ? 0 : q.value(0).toLongLong();
+    q.prepare(QStringLiteral("SELECT items.id, items.log_kept FROM items JOIN audit ON "
+                             "audit.item_id = items.id AND audit.event = ? WHERE items.meter_id = "
+                             "? AND items.kind = ? AND audit.id > ? ORDER BY items.id DESC"));
+    q.addBindValue(ArchiveContent::kArchived);
+    q.addBindValue(meterId);
+    q.addBindValue(ArchiveKind::kLog);
+    q.addBindValue(erased);
+    if (!q.exec())
+        return fail(q, error);
+    QList<std::pair<qint64, qint64>> downloads; // newest first
+    while (q.next())
+        downloads.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+    QList<QStringList> parts; // newest first
+    qint64 need = -1;         // records wanted from the next older download; -1: all
+    for (const auto& [item, kept] : downloads) {
+        if (need == 0)
+            break;
+        QSqlQuery lines(database_.db());
+        lines.setForwardOnly(true);
+        lines.prepare(QStringLiteral("SELECT text FROM lines WHERE item_id = ? ORDER BY seq"));
+        lines.addBindValue(item);
+        if (!lines.exec())
+            return fail(lines, error);
+        QStringList own;
+        while (lines.next())
+            own.append(lines.value(0).toString());
+        if (need >= 0 && need <= own.size()) {
+            parts.append(own.mid(own.size() - need));
+            break;
+        }
+        need = need < 0 ? kept : std::min<qint64>(need - own.size(), kept);
+        parts.append(std::move(own));
+    }
+    for (qsizetype i = parts.size() - 1; i >= 0; --i)
+        log += parts[i];
+    return true;
+}
+
+bool ArchiveWriter::archiveLog(const ArchiveMeter& meter, const ArchiveItem& download,
+                               LogNews& news, QString& error) {
+    QSqlDatabase& db = database_.db();
+    if (!db.transaction()) {
+        error = db.lastError().text();
+        return false;
+    }
+    qint64 meterRow = 0;
+    QStringList before;
+    bool ok = meterId(meter, true, meterRow, error) && archivedLog(meterRow, before, error);
+    const qsizetype kept = ok ? NewRecords::alreadyArchived(before, download.lines) : 0;
+    const QStringList fresh = download.lines.mid(kept);
+    news.total = int(download.lines.size());
+    news.fresh = int(fresh.size());
+    ok = ok &&
+         insertItem(meterRow, download, news.total, news.fresh, int(kept), news.item, error) &&
+         insertLines(news.item, 0, fresh, {}, error) &&
+         appendAudit(
+             meterRow, news.item, ArchiveContent::kArchived,
+             QStringLiteral("log download: %1 records, %2 new").arg(news.total).arg(news.fresh),
+             error);
+    return finish(ok, error);
+}
+
+bool ArchiveWriter::archiveItem(const ArchiveMeter& meter, const ArchiveItem& item, qint64& id,
+                                QString& error) {
+    QSqlDatabase& db = database_.db();
+    if (!db.transaction()) {
+        error = db.lastError().text();
+        return false;
+    }
+    qint64 meterRow = 0;
+    const int count = int(item.lines.size());
+    const bool ok = meterId(meter, true, meterRow, error) &&
+                    insertItem(meterRow, item, count, count, 0, id, error) &&
+                    insertLines(id, 0, item.lines, item.arrivals, error) &&
+                    appendAudit(meterRow, id, ArchiveContent::kArchived,
+                                QStringLiteral("%1: %2 lines").arg(item.kind).arg(count), error);
+    return finish(ok, error);
+}
+
+bool ArchiveWriter::beginRun(const ArchiveMeter& meter, const ArchiveItem& heading, qint64& id,
+                             QString& error) {
+    QSqlDatabase& db = database_.db();
+    if (!db.transaction()) {
+        error = db.lastError().text();
+        return false;
+    }
+    ArchiveItem open = heading;
+    open.ended = QDateTime();
+    qint64 meterRow = 0;
+    const bool ok = meterId(meter, true, meterRow, error) &&
+                    insertItem(meterRow, open, 0, 0, 0, id, error) &&
+                    appendAudit(meterRow, id, ArchiveContent::kRunStarted, heading.kind, error);
+    return finish(ok, error);
+}
+
+bool ArchiveWriter::appendRunLine(qint64 run, int seq, const QString& text, qint64 arrivedMs,
+                                  QString& error) {
+    // One line, one statement: SQLite commits it on its own, so a kill loses no whole line.
+    return insertLines(run, seq, {text}, {arrivedMs}, error);
+}
+
+bool ArchiveWriter::endRun(qint64 run, const QDateTime& ended, QString& error) {
+    QSqlDatabase& db = database_.db();
+    if (!db.transaction()) {
+        error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE items SET ended = ?, line_count = (SELECT COUNT(*) FROM lines "
+                             "WHERE item_id = ?), new_count = (SELECT COUNT(*) FROM lines WHERE "
+                             "item_id = ?) WHERE id = ? AND ended IS NULL"));
+    q.addBindValue(archiveTime(ended));
+    q.addBindValue(run);
+    q.addBindValue(run);
+    q.addBindValue(run);
+    bool ok = q.exec() || fail(q, error);
+    qint64 meter = 0;
+    if (ok) {
+        q.prepare(QStringLiteral("SELECT meter_id FROM items WHERE id = ?"));
+        q.addBindValue(run);
+        ok = (q.exec() && q.next()) || fail(q, error);
+        meter = ok ? q.value(0).toLongLong() : 0;
+    }
+    ok = ok && appendAudit(meter, run, ArchiveContent::kRunEnded, QString(), error);
+    return finish(ok, error);
+}
+
+bool ArchiveWriter::endInterruptedRuns(QString& error) {
+    QSqlQuery q(database_.db());
+    if (!q.exec(QStringLiteral("SELECT id, meter_id FROM items WHERE ended IS NULL ORDER BY id")))
+        return fail(q, error);
+    QList<std::pair<qint64, qint64>> open;
+    while (q.next())
+        open.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+    for (const auto& [run, meter] : open) {
+        QSqlDatabase& db = database_.db();
+        if (!db.transaction()) {
+            error = db.lastError().text();
+            return false;
+        }
+        QSqlQuery last(db);
+        last.prepare(QStringLiteral("SELECT MAX(arrived) FROM lines WHERE item_id = ?"));
+        last.addBindValue(run);
+        bool ok = (last.exec() && last.next()) || fail(last, error);
+        const QDateTime ended = ok && !last.value(0).isNull()
+                                    ? QDateTime::fromMSecsSinceEpoch(last.value(0).toLongLong())
+                                    : QDateTime::currentDateTimeUtc();
+        QSqlQuery u(db);
+        u.prepare(QStringLiteral("UPDATE items SET ended = ?, line_count = (SELECT COUNT(*) FROM "
+                                 "lines WHERE item_id = ?), new_count = (SELECT COUNT(*) FROM "
+                                 "lines WHERE item_id = ?) WHERE id = ?"));
+        for (const QVariant& v :
+             {QVariant(archiveTime(ended)), QVariant(run), QVariant(run), QVariant(run)})
+            u.addBindValue(v);
+        ok = ok && (u.exec() || fail(u, error)) &&
+             appendAudit(meter, run, ArchiveContent::kRunInterrupted, QString(), error);
+        if (!finish(ok, error))
+            return false;
+    }
+    return true;
+}
+
+bool ArchiveWriter::recordEvent(const ArchiveMeter& meter, const QString& event,
+                                const QString& detail, QString& error) {
+    QSqlDatabase& db = database_.db();
+    if (!db.transaction()) {
+        error = db.lastError().text();
+        return false;
+    }
+    qint64 meterRow = 0;
+    const bool ok = (!meter.known() || meterId(meter, true, meterRow, error)) &&
+                    appendAudit(meterRow, 0, event, detail, error);
+    return finish(ok, error);
+}
+
+bool ArchiveWriter::addNote(qint64 item, const QString& text, QString& error) {
+    QSqlDatabase& db = database_.db();
+    if (!db.transaction()) {
+        error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT meter_id FROM items WHERE id = ?"));
+    q.addBindValue(item);
+    bool ok = q.exec() || fail(q, error);
+    if (ok && !q.next()) {
+        error = QStringLiteral("there is no item %1").arg(item);
+        ok = false;
+    }
+    const qint64 meter = ok ? q.value(0).toLongLong() : 0;
+    if (ok) {
+        q.prepare(QStringLiteral(
+            "INSERT INTO notes (item_id, text, at_utc, user_name) VALUES (?, ?, ?, ?)"));
+        for (const QVariant& v :
+             {QVariant(item), QVariant(text),
+              QVariant(archiveTime(QDateTime::currentDateTimeUtc())), QVariant(who_.user)})
+            q.addBindValue(v);
+        ok = q.exec() || fail(q, error);
+    }
+    ok = ok && appendAudit(meter, item, ArchiveContent::kNote, text, error);
+    return finish(ok, error);
+}
+
+int ArchiveWriter::unarchivedInLog(const ArchiveMeter& meter, int numLogged) {
+    QString error;
+    qint64 id = 0;
+    QStringList log;
+    if (!meterId(meter, false, id, error))
+        return -1;
+    if (id == 0)
+        return numLogged;
+    if (!archivedLog(id, log, error))
+        return -1;
+    return numLogged >= log.size() ? numLogged - int(log.size()) : numLogged;
+}
