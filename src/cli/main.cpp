@@ -70,8 +70,12 @@ int main(int argc, char* argv[]) {
                                   "/dev/serial/by-id");
     const QCommandLineOption trace("trace", "Write every byte sent and received to this file.",
                                    "file");
-    parser.addOptions(
-        {port, baud, wait, json, csv, convert, output, stamps, interval, count, byId, trace});
+    const QCommandLineOption archive("archive", "The archive file (default: the desktop's).",
+                                     "file");
+    const QCommandLineOption noArchive("no-archive", "log, glp, maxmin, listen, read: do not "
+                                                     "archive what this run gets.");
+    parser.addOptions({port, baud, wait, json, csv, convert, output, stamps, interval, count, byId,
+                       trace, archive, noArchive});
     parser.addPositionalArgument("command", "ports, status, log, glp, maxmin, listen or read");
     parser.addHelpOption();
     parser.addVersionOption();
