@@ -4,12 +4,14 @@
 
 #include <QStringList>
 
+class ArchiveRecorder;
 class CliLink;
 
 struct LogOptions {
     ReadingConversions conversions;
     bool commaDelimited = false;
-    QString output; // empty or "-": standard output
+    QString output;                     // empty or "-": standard output
+    ArchiveRecorder* archive = nullptr; // nullptr: not archived
 };
 
 // The subcommands of telvio-cli. Each writes its result to standard output and returns the exit
@@ -19,9 +21,9 @@ namespace Commands {
 int ports(const QString& byIdFolder);
 int status(CliLink& link, bool json);
 int log(CliLink& link, const LogOptions& options);
-int listen(CliLink& link, bool timestamps);
+int listen(CliLink& link, bool timestamps, ArchiveRecorder* archive);
 // count 0: until interrupted.
-int read(CliLink& link, int intervalSeconds, int count);
+int read(CliLink& link, int intervalSeconds, int count, ArchiveRecorder* archive);
 // "glp" or "maxmin".
 int records(CliLink& link, bool glp, const LogOptions& options);
 // Writes text to the file (replaced whole) or, for "" and "-", to standard output; false after

@@ -1,5 +1,6 @@
 #include "cli/CliLink.h"
 #include "cli/Commands.h"
+#include "cli/RunArchive.h"
 
 #include <QDateTime>
 #include <QEventLoop>
@@ -9,13 +10,16 @@
 // What the meter prints, a line at a time as each CR arrives, flushed at once so a script (or a
 // file, if the tool is killed) has every line received. Ctrl+C or SIGTERM ends it as Stop does:
 // the meter is sent "Z".
-int Commands::listen(CliLink& link, bool timestamps) {
+int Commands::listen(CliLink& link, bool timestamps, ArchiveRecorder* archive) {
     catchInterrupts();
     MeterSession& session = link.session();
+    RunArchive run(archive, session.identity(), ArchiveKind::kListen, link.state().portName,
+                   QString());
     QEventLoop loop;
     bool lost = false;
     QObject::connect(
-        &session, &MeterSession::linesReceived, [timestamps](const QStringList& lines) {
+        &session, &MeterSession::linesReceived, [timestamps, &run](const QStringList& lines) {
+            run.add(lines.join(QString()), QDateTime::currentMSecsSinceEpoch());
             for (QString text : lines) {
                 // The line as the window shows it, without the LF that follows the meter's CR.
                 text.remove(u'\n').remove(u'\r');

@@ -1,5 +1,6 @@
 #include "cli/CliLink.h"
 #include "cli/Commands.h"
+#include "core/archive/ArchiveRecorder.h"
 #include "core/readings/ReadingConversions.h"
 #include "core/readings/ReadingSchedule.h"
 #include "core/text/SavedText.h"
@@ -51,7 +52,17 @@ int Commands::log(CliLink& link, const LogOptions& options) {
     ProgressBar bar(meter->numLogged);
     QObject::connect(&link.session(), &MeterSession::progress,
                      [&bar](long long count, long long) { bar.progress(count); });
+    const QDateTime started = QDateTime::currentDateTimeUtc();
     const MeterSession::LogResult result = link.session().downloadLog();
+    if (options.archive) {
+        const auto news = options.archive->logDownloaded(
+            ArchiveRecorder::meterOf(*meter),
+            ArchiveItem::block(ArchiveKind::kLog, link.state().portName, header, result.text,
+                               started));
+        if (news.archived)
+            complain(
+                QStringLiteral("Logged data: %1 records, %2 new").arg(news.total).arg(news.fresh));
+    }
     const QString text = options.conversions.apply(result.text);
     const bool written = Commands::writeOut(
         options.output, SavedText::contents(text, options.commaDelimited,

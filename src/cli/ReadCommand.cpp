@@ -1,5 +1,6 @@
 #include "cli/CliLink.h"
 #include "cli/Commands.h"
+#include "cli/RunArchive.h"
 #include "core/readings/IntervalRule.h"
 #include "core/readings/ReadingSchedule.h"
 #include "core/readings/RealTimeLine.h"
@@ -30,7 +31,7 @@ void print(const QString& line) {
 // Timed real-time readings as the window takes them: the same minimum intervals, the schedule
 // counted from the start of the run, one line per reading written and flushed as it arrives.
 // Ctrl+C or SIGTERM ends the run between readings, as Stop does.
-int Commands::read(CliLink& link, int intervalSeconds, int count) {
+int Commands::read(CliLink& link, int intervalSeconds, int count, ArchiveRecorder* archive) {
     const auto meter = link.queryStatus();
     if (!meter)
         return link.failure();
@@ -43,6 +44,8 @@ int Commands::read(CliLink& link, int intervalSeconds, int count) {
     if (meter->percentFormat && !meter->headerText.isEmpty())
         print(QString(meter->headerText).remove(u'\r'));
     catchInterrupts();
+    RunArchive run(archive, *meter, ArchiveKind::kRealTime, link.state().portName,
+                   meter->percentFormat ? meter->headerText : QString());
     SystemClock clock;
     double start = clock.nowSeconds();
     int lines = 0;
@@ -76,6 +79,7 @@ int Commands::read(CliLink& link, int intervalSeconds, int count) {
             return ExitCode::kLinkFailed;
         }
         print(QString(*line).remove(u'\r'));
+        run.add(*line + u'\n', context.now.toMSecsSinceEpoch());
         ++lines;
     }
     return ExitCode::kDone;

@@ -1,6 +1,7 @@
 // telvio-cli: the meter work of Telvio from a terminal, a script or a scheduled job.
 #include "cli/CliLink.h"
 #include "cli/Commands.h"
+#include "core/archive/ArchiveRecorder.h"
 #include "core/settings/Settings.h"
 #include "core/settings/Version.h"
 
@@ -139,12 +140,21 @@ int main(int argc, char* argv[]) {
         return opened;
     if (const int found = link.detect(waitSeconds); found != ExitCode::kDone)
         return found;
+    // What the run gets goes to the archive, unless this run says not to; an archive that fails
+    // is reported once and the run goes on.
+    ArchiveRecorder recorder;
+    if (parser.isSet(archive))
+        recorder.setLocation(parser.value(archive));
+    QObject::connect(&recorder, &ArchiveRecorder::unavailable,
+                     [](const QString& message) { complain(message); });
+    ArchiveRecorder* archiving = parser.isSet(noArchive) ? nullptr : &recorder;
+    log.archive = archiving;
     if (command == QLatin1String("log"))
         return Commands::log(link, log);
     if (command == QLatin1String("read"))
-        return Commands::read(link, seconds, readings);
+        return Commands::read(link, seconds, readings, archiving);
     if (command == QLatin1String("listen"))
-        return Commands::listen(link, parser.isSet(stamps));
+        return Commands::listen(link, parser.isSet(stamps), archiving);
     if (command != QLatin1String("status"))
         return Commands::records(link, command == QLatin1String("glp"), log);
     return Commands::status(link, parser.isSet(json));

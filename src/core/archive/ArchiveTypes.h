@@ -18,6 +18,13 @@ struct ArchiveItem {
     QDateTime started, ended;
     QStringList lines;
     QList<qint64> arrivals;
+
+    // A block of text as its lines (ended by LF, CR LF or a lone CR; a last line without its
+    // end counts too).
+    static QStringList linesOf(const QString& text);
+    // A log download or a record block as the archive takes it, from a transfer's text.
+    static ArchiveItem block(const QString& kind, const QString& port, const QString& header,
+                             const QString& text, const QDateTime& started);
 };
 
 namespace ArchiveKind {

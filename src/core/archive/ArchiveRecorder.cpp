@@ -1,0 +1,204 @@
+#include "core/archive/ArchiveRecorder.h"
+
+#include "core/archive/ArchiveContent.h"
+#include "core/archive/Attribution.h"
+#include "core/session/MeterIdentity.h"
+
+#include <utility>
+
+ArchiveRecorder::ArchiveRecorder(QObject* parent)
+    : QObject(parent), location_(ArchiveDatabase::defaultPath()) {}
+
+ArchiveRecorder::~ArchiveRecorder() = default;
+
+ArchiveMeter ArchiveRecorder::meterOf(const MeterIdentity& identity) {
+    return {identity.modelCode, identity.serialNumber, identity.firmwareVersion};
+}
+
+void ArchiveRecorder::setLocation(const QString& path) {
+    if (path == location_)
+        return;
+    location_ = path;
+    writer_.reset();
+    database_.reset();
+    failing_ = false;
+}
+
+void ArchiveRecorder::failed(const QString& why) {
+    // The next write opens the archive again: a full disk may have room by then.
+    writer_.reset();
+    database_.reset();
+    if (failing_)
+        return;
+    failing_ = true;
+    emit unavailable(QStringLiteral("Readings are not being archived: ") + why);
+}
+
+ArchiveDatabase* ArchiveRecorder::database() {
+    if (!database_ || !database_->isOpen()) {
+        auto database = std::make_unique<ArchiveDatabase>();
+        QString error;
+        if (!database->openFile(location_, error)) {
+            failed(error);
+            return nullptr;
+        }
+        database_ = std::move(database);
+        writer_ = std::make_unique<ArchiveWriter>(*database_, Attribution::current());
+        if (!writer_->endInterruptedRuns(error)) {
+            failed(error);
+            return nullptr;
+        }
+    }
+    return database_.get();
+}
+
+bool ArchiveRecorder::ready() {
+    if (!enabled_ || !database())
+        return false;
+    while (!waiting_.isEmpty()) {
+        QString error;
+        if (!archive(waiting_.first(), error)) {
+            failed(error);
+            return false;
+        }
+        waiting_.removeFirst();
+    }
+    failing_ = false;
+    return true;
+}
+
+bool ArchiveRecorder::archive(Waiting& waiting, QString& error) {
+    if (auto* whole = std::get_if<WholeItem>(&waiting)) {
+        if (whole->log) {
+            ArchiveWriter::LogNews news;
+            return writer_->archiveLog(whole->meter, whole->item, news, error);
+        }
+        qint64 id = 0;
+        return writer_->archiveItem(whole->meter, whole->item, id, error);
+    }
+    if (auto* rest = std::get_if<RunRest>(&waiting)) {
+        // What went in stays in: a retry goes on from the first line that did not.
+        while (!rest->lines.isEmpty()) {
+            if (!writer_->appendRunLine(rest->id, rest->firstSeq, rest->lines.first(),
+                                        rest->arrivals.first(), error))
+                return false;
+            ++rest->firstSeq;
+            rest->lines.removeFirst();
+            rest->arrivals.removeFirst();
+        }
+        return writer_->endRun(rest->id, rest->ended, error);
+    }
+    const Event& event = std::get<Event>(waiting);
+    return writer_->recordEvent(event.meter, event.event, event.detail, error);
+}
+
+ArchiveRecorder::LogNews ArchiveRecorder::logDownloaded(const ArchiveMeter& meter,
+                                                        const ArchiveItem& download) {
+    LogNews news;
+    news.total = int(download.lines.size());
+    if (!enabled_)
+        return news;
+    if (ready()) {
+        ArchiveWriter::LogNews written;
+        QString error;
+        if (writer_->archiveLog(meter, download, written, error)) {
+            news.archived = true;
+            news.fresh = written.fresh;
+            return news;
+        }
+        failed(error);
+    }
+    waiting_.append(WholeItem{meter, download, true});
+    return news;
+}
+
+void ArchiveRecorder::blockFetched(const ArchiveMeter& meter, const ArchiveItem& block) {
+    if (!enabled_)
+        return;
+    waiting_.append(WholeItem{meter, block, false});
+    ready();
+}
+
+void ArchiveRecorder::recordEvent(const ArchiveMeter& meter, const QString& event,
+                                  const QString& detail) {
+    if (!enabled_)
+        return;
+    waiting_.append(Event{meter, event, detail});
+    ready();
+}
+
+void ArchiveRecorder::logErased(const ArchiveMeter& meter) {
+    recordEvent(meter, ArchiveContent::kErase, QString());
+}
+
+int ArchiveRecorder::unarchivedInLog(const ArchiveMeter& meter, int numLogged) {
+    return ready() ? writer_->unarchivedInLog(meter, numLogged) : -1;
+}
+
+void ArchiveRecorder::runStarted(const ArchiveMeter& meter, const ArchiveItem& heading) {
+    run_ = Run{meter, heading, 0, 0, QString(), false};
+    if (!enabled_ || !ready())
+        return;
+    QString error;
+    if (!writer_->beginRun(meter, heading, run_->id, error)) {
+        run_->id = 0;
+        failed(error);
+    }
+}
+
+bool ArchiveRecorder::flushRun(QString& error) {
+    Run& run = *run_;
+    while (run.archived < run.item.lines.size()) {
+        const int i = run.archived;
+        if (!writer_->appendRunLine(run.id, i, run.item.lines[i], run.item.arrivals[i], error))
+            return false;
+        ++run.archived;
+    }
+    return true;
+}
+
+void ArchiveRecorder::runText(const QString& text, qint64 arrivedMs) {
+    if (!run_)
+        return;
+    Run& run = *run_;
+    // Lines end at LF, CR LF or a lone CR, as the workspace shows them.
+    for (const QChar c : text) {
+        const bool crLf = c == u'\n' && run.afterCR;
+        run.afterCR = c == u'\r';
+        if (crLf)
+            continue;
+        if (c == u'\n' || c == u'\r') {
+            run.item.lines.append(std::exchange(run.partial, QString()));
+            run.item.arrivals.append(arrivedMs);
+        } else {
+            run.partial += c;
+        }
+    }
+    if (run.id == 0 || !enabled_ || !ready())
+        return;
+    QString error;
+    if (!flushRun(error))
+        failed(error);
+}
+
+void ArchiveRecorder::runEnded(const QDateTime& ended) {
+    if (!run_)
+        return;
+    Run run = std::move(*run_);
+    run_.reset();
+    // A last line without its end is kept as the workspace keeps it.
+    if (!run.partial.isEmpty()) {
+        run.item.lines.append(run.partial);
+        run.item.arrivals.append(run.item.arrivals.isEmpty() ? -1 : run.item.arrivals.last());
+    }
+    run.item.ended = ended;
+    if (!enabled_)
+        return;
+    if (run.id == 0) {
+        waiting_.append(WholeItem{run.meter, run.item, false});
+    } else {
+        waiting_.append(RunRest{run.id, run.archived, run.item.lines.mid(run.archived),
+                                run.item.arrivals.mid(run.archived), ended});
+    }
+    ready();
+}

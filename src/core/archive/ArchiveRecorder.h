@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/archive/ArchiveDatabase.h"
+#include "core/archive/ArchiveTypes.h"
+#include "core/archive/ArchiveWriter.h"
+
+#include <QObject>
+
+struct MeterIdentity;
+#include <memory>
+#include <variant>
+
+// What every front end archives, the same way: each log download (only its new records), each
+// GLP and max/min fetch, and each real-time and listen run line by line as it arrives. An archive
+// that cannot be opened or written never stops the meter work: the front end is told once, what
+// could not be archived is kept and archived, once, at the next successful open.
+class ArchiveRecorder : public QObject {
+    Q_OBJECT
+public:
+    explicit ArchiveRecorder(QObject* parent = nullptr);
+    // The meter as the archive files it.
+    static ArchiveMeter meterOf(const MeterIdentity& identity);
+    ~ArchiveRecorder() override;
+
+    // The archive file; the default one unless set. Takes effect at the next write.
+    void setLocation(const QString& path);
+    const QString& location() const { return location_; }
+    // Off: nothing is archived (what waits to be archived is kept for when it is on again).
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool enabled() const { return enabled_; }
+
+    struct LogNews {
+        bool archived = false;
+        int total = 0, fresh = 0;
+    };
+    LogNews logDownloaded(const ArchiveMeter& meter, const ArchiveItem& download);
+    void blockFetched(const ArchiveMeter& meter, const ArchiveItem& block);
+
+    // A run: its lines are archived as they arrive. Text may hold several lines; a line without
+    // its end yet waits for the rest.
+    void runStarted(const ArchiveMeter& meter, const ArchiveItem& heading);
+    void runText(const QString& text, qint64 arrivedMs);
+    void runEnded(const QDateTime& ended);
+    bool runActive() const { return run_.has_value(); }
+
+    // How many records of the meter's log are not in the archive; -1 when it cannot say (the
+    // archive is off or cannot be opened).
+    int unarchivedInLog(const ArchiveMeter& meter, int numLogged);
+    void logErased(const ArchiveMeter& meter);
+    void recordEvent(const ArchiveMeter& meter, const QString& event, const QString& detail);
+
+    // The open archive, for looking back; nullptr (after telling why) when it cannot be opened.
+    ArchiveDatabase* database();
+    // Items that wait to be archived.
+    int waiting() const { return int(waiting_.size()); }
+
+signals:
+    // The first failure of a streak: the readings are not being archived, and why.
+    void unavailable(const QString& message);
+
+private:
+    struct WholeItem {
+        ArchiveMeter meter;
+        ArchiveItem item;
+        bool log = false;
+    };
+    struct RunRest {
+        qint64 id = 0;
+        int firstSeq = 0;
+        QStringList lines;
+        QList<qint64> arrivals;
+        QDateTime ended;
+    };
+    struct Event {
+        ArchiveMeter meter;
+        QString event, detail;
+    };
+    using Waiting = std::variant<WholeItem, RunRest, Event>;
+    struct Run {
+        ArchiveMeter meter;
+        ArchiveItem item;     // every line of the run so far
+        qint64 id = 0;        // 0: not in the archive yet
+        int archived = 0;     // lines of it in the archive
+        QString partial;      // a line without its end yet
+        bool afterCR = false; // an LF right after a CR ends no line of its own
+    };
+
+    // Opens the archive when it is closed; then archives what waits. False when it cannot.
+    bool ready();
+    bool archive(Waiting& waiting, QString& error);
+    void failed(const QString& why);
+    // Writes the run's lines not archived yet; false when the archive failed.
+    bool flushRun(QString& error);
+
+    QString location_;
+    bool enabled_ = true;
+    bool failing_ = false;
+    std::unique_ptr<ArchiveDatabase> database_;
+    std::unique_ptr<ArchiveWriter> writer_;
+    QList<Waiting> waiting_;
+    std::optional<Run> run_;
+};
