@@ -14,12 +14,9 @@ public:
         : recorder_(recorder) {
         if (!recorder_)
             return;
-        ArchiveItem heading;
-        heading.kind = kind;
-        heading.port = port;
-        heading.header = header;
-        heading.started = QDateTime::currentDateTimeUtc();
-        recorder_->runStarted(ArchiveRecorder::meterOf(meter), heading);
+        recorder_->runStarted(
+            ArchiveRecorder::meterOf(meter),
+            ArchiveItem::heading(kind, port, header, QDateTime::currentDateTimeUtc()));
     }
     ~RunArchive() {
         if (recorder_)

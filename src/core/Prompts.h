@@ -7,7 +7,7 @@
 class Prompts {
 public:
     enum class Icon { None, Information, Exclamation, Critical, Question };
-    enum class Buttons { Ok, YesNo, RetryCancel };
+    enum class Buttons { Ok, YesNo, RetryCancel, YesNoCancel };
     enum class Answer { Ok, Yes, No, Retry, Cancel };
 
     virtual ~Prompts() = default;
@@ -16,12 +16,14 @@ public:
     virtual Answer show(const QString& text, Icon icon, Buttons buttons,
                         bool systemModal = false) = 0;
 
-    // The answer of someone who declines: OK, No or Cancel.
+    // The answer of someone who declines: OK, No or Cancel. Yes is the default where it is
+    // offered.
     static Answer declined(Buttons buttons) {
         switch (buttons) {
         case Buttons::YesNo:
             return Answer::No;
         case Buttons::RetryCancel:
+        case Buttons::YesNoCancel:
             return Answer::Cancel;
         case Buttons::Ok:
             break;

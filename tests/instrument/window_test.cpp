@@ -1,4 +1,5 @@
 // The status display and the control commands, through the main window and a simulated meter.
+#include "core/archive/ArchiveReader.h"
 #include "core/instrument/ModelTable.h"
 #include "core/instrument/StatusReply.h"
 #include "desktop/shell/Twips.h"
@@ -105,15 +106,21 @@ private slots:
                               "User has terminated this process."}));
         QVERIFY(!c.tmrDisplayVoltage->isActive());
 
-        // A reply other than "ERASED" leaves the confirmation open; Yes once more.
+        // A reply other than "ERASED" leaves the confirmation open; Yes once more. Each time the
+        // readings not in the archive are offered first; No erases them as they are.
         f.prompts.clear();
+        f.prompts.answerNext(Prompts::Answer::No);
+        f.prompts.answerNext(Prompts::Answer::No);
         m.queueReplies("?E", {"NOT NOW\r"});
         whenModal("frmLogEraseCheck", [&](QWidget* d) {
             click(d, "cmdOK");
             click(d, "cmdOK");
         });
         c.mnuEraseLog->trigger();
-        QCOMPARE(f.prompts.texts().join("") + c.lblNumLogData->text(), "Logged readings erased.0");
+        const QString offer = "3 readings in the meter's log are not in the archive.  Download "
+                              "them before erasing?";
+        QCOMPARE(f.prompts.texts().join("") + c.lblNumLogData->text(),
+                 offer + offer + "Logged readings erased.0");
 
         // A status reply to take first, the button, the meter's replies, the command sent, and
         // the status line and message shown.
@@ -156,6 +163,46 @@ private slots:
         ModalDismisser dismiss;
         c.cmdEraseLog->click();
         QCOMPARE(f.prompts.texts().last() + dismiss.seen.join(""), "No logged readings to erase!");
+    }
+
+    // An erase never destroys the only copy: Yes downloads and archives the log first, a log
+    // that is all archived is erased without asking, Cancel leaves the log alone, and with the
+    // archive switched off Erase asks nothing.
+    void eraseArchivesFirst() {
+        QuickWindow f;
+        QVERIFY(f.open("plain"));
+        const MainControls& c = f.c();
+        metersim::Meter& m = *f.meter;
+        const QList<QByteArray> log = metersim::Meter::generateLog(m.profile(), 5);
+        const auto erase = [&](Prompts::Answer answer) {
+            f.prompts.clear();
+            f.prompts.answerNext(answer);
+            m.clearReceived();
+            whenModal("frmLogEraseCheck", [&](QWidget* d) { click(d, "cmdOK"); });
+            c.mnuEraseLog->trigger();
+            return m.count("?E\r");
+        };
+        m.setLogRecords(log);
+        QCOMPARE(erase(Prompts::Answer::Yes), 1);
+        QVERIFY(f.prompts.texts().first().startsWith("5 readings in the meter's log"));
+        ArchiveDatabase* db = f.window->archive().database();
+        QVERIFY(db);
+        QString error;
+        const auto items = ArchiveReader(*db).items(0, error);
+        QVERIFY(items && items->size() == 1 && items->first().fresh == 5);
+
+        // The same five again, archived already by a download, then three more not archived.
+        m.setLogRecords(log);
+        c.cmdLoggedData->click();
+        QCOMPARE(c.lblMessage->text(), "Logged data: 5 records, 5 new");
+        QCOMPARE(erase(Prompts::Answer::Cancel), 1);
+        QCOMPARE(f.prompts.texts(), QStringList{"Logged readings erased."});
+        m.setLogRecords(log.mid(0, 3));
+        QCOMPARE(erase(Prompts::Answer::Cancel), 0);
+        QVERIFY(f.prompts.texts().first().startsWith("3 readings in the meter's log"));
+        c.mnuArchiveReadings->trigger();
+        QCOMPARE(erase(Prompts::Answer::Cancel), 1);
+        QCOMPARE(f.prompts.texts(), QStringList{"Logged readings erased."});
     }
 };
 

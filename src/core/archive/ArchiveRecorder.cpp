@@ -3,6 +3,7 @@
 #include "core/archive/ArchiveContent.h"
 #include "core/archive/Attribution.h"
 #include "core/session/MeterIdentity.h"
+#include "core/settings/AppState.h"
 
 #include <utility>
 
@@ -10,6 +11,10 @@ ArchiveRecorder::ArchiveRecorder(QObject* parent)
     : QObject(parent), location_(ArchiveDatabase::defaultPath()) {}
 
 ArchiveRecorder::~ArchiveRecorder() = default;
+
+ArchiveMeter ArchiveRecorder::meterOf(const AppState& state) {
+    return {state.modelCode, state.serialNumber, state.firmwareVersion};
+}
 
 ArchiveMeter ArchiveRecorder::meterOf(const MeterIdentity& identity) {
     return {identity.modelCode, identity.serialNumber, identity.firmwareVersion};

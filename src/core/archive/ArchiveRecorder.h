@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+struct AppState;
 struct MeterIdentity;
 #include <memory>
 #include <variant>
@@ -20,6 +21,8 @@ public:
     explicit ArchiveRecorder(QObject* parent = nullptr);
     // The meter as the archive files it.
     static ArchiveMeter meterOf(const MeterIdentity& identity);
+    // The meter the window shows.
+    static ArchiveMeter meterOf(const AppState& state);
     ~ArchiveRecorder() override;
 
     // The archive file; the default one unless set. Takes effect at the next write.

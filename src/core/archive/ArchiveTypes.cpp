@@ -10,13 +10,19 @@ QStringList ArchiveItem::linesOf(const QString& text) {
     return lines;
 }
 
-ArchiveItem ArchiveItem::block(const QString& kind, const QString& port, const QString& header,
-                               const QString& text, const QDateTime& started) {
+ArchiveItem ArchiveItem::heading(const QString& kind, const QString& port, const QString& header,
+                                 const QDateTime& started) {
     ArchiveItem item;
     item.kind = kind;
     item.port = port;
     item.header = header;
     item.started = started;
+    return item;
+}
+
+ArchiveItem ArchiveItem::block(const QString& kind, const QString& port, const QString& header,
+                               const QString& text, const QDateTime& started) {
+    ArchiveItem item = heading(kind, port, header, started);
     item.ended = QDateTime::currentDateTimeUtc();
     item.lines = linesOf(text);
     return item;

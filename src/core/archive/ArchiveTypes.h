@@ -23,6 +23,9 @@ struct ArchiveItem {
     // end counts too).
     static QStringList linesOf(const QString& text);
     // A log download or a record block as the archive takes it, from a transfer's text.
+    // The start of a run, whose lines follow.
+    static ArchiveItem heading(const QString& kind, const QString& port, const QString& header,
+                               const QDateTime& started);
     static ArchiveItem block(const QString& kind, const QString& port, const QString& header,
                              const QString& text, const QDateTime& started);
 };

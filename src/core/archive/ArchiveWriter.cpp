@@ -9,6 +9,11 @@
 #include <QVariant>
 
 namespace {
+// Text is never NULL in the archive: an empty field is an empty text.
+QVariant text(const QString& value) {
+    return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
+}
+
 QVariant arrivalValue(const QList<qint64>& arrivals, qsizetype i) {
     return i < arrivals.size() && arrivals[i] >= 0 ? QVariant(arrivals[i]) : QVariant();
 }
@@ -35,8 +40,8 @@ bool ArchiveWriter::finish(bool ok, QString& error) {
 bool ArchiveWriter::meterId(const ArchiveMeter& meter, bool create, qint64& id, QString& error) {
     QSqlQuery q(database_.db());
     q.prepare(QStringLiteral("SELECT id, firmware FROM meters WHERE model = ? AND serial = ?"));
-    q.addBindValue(meter.model);
-    q.addBindValue(meter.serial);
+    q.addBindValue(text(meter.model));
+    q.addBindValue(text(meter.serial));
     if (!q.exec())
         return fail(q, error);
     const QString now = archiveTime(QDateTime::currentDateTimeUtc());
@@ -47,7 +52,7 @@ bool ArchiveWriter::meterId(const ArchiveMeter& meter, bool create, qint64& id, 
         const QString firmware = meter.firmware.isEmpty() ? q.value(1).toString() : meter.firmware;
         q.prepare(QStringLiteral("UPDATE meters SET last_seen = ?, firmware = ? WHERE id = ?"));
         q.addBindValue(now);
-        q.addBindValue(firmware);
+        q.addBindValue(text(firmware));
         q.addBindValue(id);
         return q.exec() || fail(q, error);
     }
@@ -57,8 +62,8 @@ bool ArchiveWriter::meterId(const ArchiveMeter& meter, bool create, qint64& id, 
     }
     q.prepare(QStringLiteral("INSERT INTO meters (model, serial, firmware, first_seen, last_seen) "
                              "VALUES (?, ?, ?, ?, ?)"));
-    for (const QVariant& v : {QVariant(meter.model), QVariant(meter.serial),
-                              QVariant(meter.firmware), QVariant(now), QVariant(now)})
+    for (const QVariant& v : {text(meter.model), text(meter.serial), text(meter.firmware),
+                              QVariant(now), QVariant(now)})
         q.addBindValue(v);
     if (!q.exec())
         return fail(q, error);
@@ -73,16 +78,16 @@ bool ArchiveWriter::insertItem(qint64 meter, const ArchiveItem& item, int lineCo
                              "line_count, new_count, log_kept, user_name, host) VALUES (?, ?, ?, "
                              "?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(meter);
-    q.addBindValue(item.kind);
+    q.addBindValue(text(item.kind));
     q.addBindValue(archiveTime(item.started));
     q.addBindValue(item.ended.isValid() ? QVariant(archiveTime(item.ended)) : QVariant());
-    q.addBindValue(item.port);
-    q.addBindValue(item.header);
+    q.addBindValue(text(item.port));
+    q.addBindValue(text(item.header));
     q.addBindValue(lineCount);
     q.addBindValue(newCount);
     q.addBindValue(logKept);
-    q.addBindValue(who_.user);
-    q.addBindValue(who_.host);
+    q.addBindValue(text(who_.user));
+    q.addBindValue(text(who_.host));
     if (!q.exec())
         return fail(q, error);
     id = q.lastInsertId().toLongLong();
@@ -97,7 +102,7 @@ bool ArchiveWriter::insertLines(qint64 item, int firstSeq, const QStringList& li
     for (qsizetype i = 0; i < lines.size(); ++i) {
         q.bindValue(0, item);
         q.bindValue(1, firstSeq + int(i));
-        q.bindValue(2, lines[i]);
+        q.bindValue(2, text(lines[i]));
         q.bindValue(3, arrivalValue(arrivals, i));
         if (!q.exec())
             return fail(q, error);
@@ -130,9 +135,9 @@ bool ArchiveWriter::appendAudit(qint64 meter, qint64 item, const QString& event,
                              "meter_id, item_id, event, detail, content_hash, prev_hash, hash) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const QVariant& v :
-         {QVariant(row.atUtc), QVariant(row.atLocal), QVariant(row.user), QVariant(row.host),
-          QVariant(row.version), meter ? QVariant(meter) : QVariant(),
-          item ? QVariant(item) : QVariant(), QVariant(event), QVariant(detail), QVariant(content),
+         {QVariant(row.atUtc), QVariant(row.atLocal), text(row.user), text(row.host),
+          text(row.version), meter ? QVariant(meter) : QVariant(),
+          item ? QVariant(item) : QVariant(), text(event), text(detail), QVariant(content),
           QVariant(previous), QVariant(AuditChain::rowHash(previous, row, content))})
         q.addBindValue(v);
     return q.exec() || fail(q, error);
@@ -325,7 +330,7 @@ bool ArchiveWriter::recordEvent(const ArchiveMeter& meter, const QString& event,
     return finish(ok, error);
 }
 
-bool ArchiveWriter::addNote(qint64 item, const QString& text, QString& error) {
+bool ArchiveWriter::addNote(qint64 item, const QString& note, QString& error) {
     QSqlDatabase& db = database_.db();
     if (!db.transaction()) {
         error = db.lastError().text();
@@ -344,12 +349,12 @@ bool ArchiveWriter::addNote(qint64 item, const QString& text, QString& error) {
         q.prepare(QStringLiteral(
             "INSERT INTO notes (item_id, text, at_utc, user_name) VALUES (?, ?, ?, ?)"));
         for (const QVariant& v :
-             {QVariant(item), QVariant(text),
-              QVariant(archiveTime(QDateTime::currentDateTimeUtc())), QVariant(who_.user)})
+             {QVariant(item), text(note), QVariant(archiveTime(QDateTime::currentDateTimeUtc())),
+              text(who_.user)})
             q.addBindValue(v);
         ok = q.exec() || fail(q, error);
     }
-    ok = ok && appendAudit(meter, item, ArchiveContent::kNote, text, error);
+    ok = ok && appendAudit(meter, item, ArchiveContent::kNote, note, error);
     return finish(ok, error);
 }
 

@@ -186,6 +186,18 @@ void SetTraceEnabled(bool on) {
                    on ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
+bool ArchiveEnabled() {
+    QSettings store(kOrganization, kApplication);
+    return store.value(QStringLiteral("%1/ArchiveReadings").arg(kSection)).toString() !=
+           QLatin1String("False");
+}
+
+void SetArchiveEnabled(bool on) {
+    QSettings store(kOrganization, kApplication);
+    store.setValue(QStringLiteral("%1/ArchiveReadings").arg(kSection),
+                   on ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
 QString EnsureDataFolder(const QString& documentsFolder) {
     const QString folder = QDir(documentsFolder).filePath(QStringLiteral("Telvio"));
     QDir().mkpath(folder); // failures are ignored: start-up goes on without the folder

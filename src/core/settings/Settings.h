@@ -31,6 +31,9 @@ bool IsFirstRun();
 // when it changes, and a value that is not a boolean reads as off.
 bool TraceEnabled();
 void SetTraceEnabled(bool on);
+// The "Archive readings" switch, kept the same way; on unless it was switched off.
+bool ArchiveEnabled();
+void SetArchiveEnabled(bool on);
 // Creates documentsFolder/"Telvio" when missing; failures are ignored. Returns the folder path.
 QString EnsureDataFolder(const QString& documentsFolder);
 // True when path names an existing file (a directory does not count).

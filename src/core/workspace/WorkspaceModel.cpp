@@ -30,7 +30,7 @@ void WorkspaceModel::append(const QString& text, std::optional<qint64> arrivalMs
         lineStarts_.pop_back();
     text_ += text;
     scanLines(from);
-    emit appended(text);
+    emit appended(text, arrivalMs.value_or(kUnknown));
 }
 
 void WorkspaceModel::scanLines(qsizetype from) {

@@ -14,6 +14,8 @@ class WorkspaceModel : public QObject {
     Q_OBJECT
 public:
     enum class Kind { None, RealTime, Log, Glp, Voltage, MaxMin, Listen };
+    // The arrival time of lines that were not received.
+    static constexpr qint64 kUnknown = std::numeric_limits<qint64>::min();
     Q_ENUM(Kind)
 
     const QString& text() const { return text_; }
@@ -42,7 +44,8 @@ public:
     void keepForUndo(const QString& text, const QString& header);
 
 signals:
-    void appended(const QString& text);
+    // arrivalMs: when its lines were received, kUnknown for lines put back from elsewhere.
+    void appended(const QString& text, qint64 arrivalMs);
     void reset();
     void kindChanged(WorkspaceModel::Kind kind);
 
@@ -54,7 +57,6 @@ private:
         int line;
         qint64 msecs; // kUnknown for lines that were not received
     };
-    static constexpr qint64 kUnknown = std::numeric_limits<qint64>::min();
 
     QString text_;
     std::vector<qsizetype> lineStarts_{0};

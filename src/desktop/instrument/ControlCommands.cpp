@@ -1,7 +1,9 @@
 #include "desktop/instrument/ControlCommands.h"
 
+#include "core/archive/ArchiveRecorder.h"
 #include "core/instrument/MeterControl.h"
 #include "core/readings/ReplyWords.h"
+#include "core/settings/Clock.h"
 
 #include "core/Prompts.h"
 #include "core/instrument/ModelTable.h"
@@ -133,7 +135,46 @@ void ControlCommands::cmdEraseLog_Click() {
     dialog.exec();
 }
 
+bool ControlCommands::archiveBeforeErase() {
+    if (!w_.archive.enabled())
+        return true;
+    const ArchiveMeter meter = ArchiveRecorder::meterOf(s_);
+    int missing = w_.archive.unarchivedInLog(meter, s_.numLogged);
+    // An archive that cannot say holds none of them, as far as anyone knows.
+    if (missing < 0)
+        missing = s_.numLogged;
+    if (missing == 0)
+        return true;
+    const Prompts::Answer answer = w_.prompts.show(
+        QStringLiteral("%1 readings in the meter's log are not in the archive.  Download them "
+                       "before erasing?")
+            .arg(missing),
+        Prompts::Icon::Question, Prompts::Buttons::YesNoCancel);
+    if (answer != Prompts::Answer::Yes)
+        return answer == Prompts::Answer::No;
+    const QDateTime started = w_.clock.wallNow();
+    const auto log = w_.runner.call([](MeterSession& s) { return s.downloadLog(); });
+    if (log.end == LogTransfer::End::LinkFailed) {
+        exchange_.ShowCommError();
+        return false;
+    }
+    const auto news =
+        w_.archive.logDownloaded(meter, ArchiveItem::block(ArchiveKind::kLog, s_.portName,
+                                                           s_.headerText, log.text, started));
+    if (log.end != LogTransfer::End::Complete || !news.archived) {
+        w_.prompts.show(
+            QStringLiteral("The log could not be archived whole, so it was not erased."),
+            Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+        return false;
+    }
+    return true;
+}
+
 void ControlCommands::eraseConfirmed(LogEraseCheckDialog& dialog) {
+    if (!archiveBeforeErase()) {
+        dialog.reject();
+        return;
+    }
     const auto result = w_.runner.call([](MeterSession& s) { return s.eraseLog(); });
     if (result.error == MeterSession::Error::LinkFailed) {
         // The link is reset by frmCommError; asking again would only fail again.
@@ -145,6 +186,7 @@ void ControlCommands::eraseConfirmed(LogEraseCheckDialog& dialog) {
     if (!MeterControl::logErased(result.reply))
         return;
     dialog.accept();
+    w_.archive.logErased(ArchiveRecorder::meterOf(s_));
     w_.prompts.show(QStringLiteral("Logged readings erased."), Prompts::Icon::None,
                     Prompts::Buttons::Ok);
 }

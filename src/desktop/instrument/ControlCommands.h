@@ -34,6 +34,9 @@ private:
     // frmCommError) when the link failed.
     std::optional<QString> runCommand(const QString& command);
     void eraseConfirmed(LogEraseCheckDialog& dialog);
+    // With the archive on, readings of the log that are not in it are offered for download
+    // first. False: the erase is not to go on.
+    bool archiveBeforeErase();
     void enterShutdownState();
     // Stops the voltage timer and shows frmCommError; the last voltage line stays shown.
     void voltageLinkFailed();

@@ -1,5 +1,6 @@
 #pragma once
 
+class ArchiveRecorder;
 class Clock;
 class IdentityView;
 class JournalKeeper;
@@ -13,7 +14,8 @@ struct MainControls;
 
 // What the meter's commands use of the program: the session's runner, the window's state and
 // workspace, the controls they serve, the questions, the clock, the shell's routines, the
-// journal (runs are kept safe in it), the identity labels; `window` is the dialogs' parent.
+// journal and the archive (runs are kept safe in both), the identity labels; `window` is the
+// dialogs' parent.
 struct MeterServices {
     AppState& state;
     WorkspaceModel& workspace;
@@ -23,6 +25,7 @@ struct MeterServices {
     Clock& clock;
     ShellRoutines& shell;
     JournalKeeper& journal;
+    ArchiveRecorder& archive;
     IdentityView& identity;
     QWidget& window;
 };

@@ -1,4 +1,5 @@
 #include "desktop/readings/ListenMode.h"
+#include "core/archive/ArchiveRecorder.h"
 
 #include "core/settings/Clock.h"
 #include "desktop/link/Exchange.h"
@@ -52,6 +53,9 @@ void ListenMode::ListenForData() {
     // Listening (and its journal) is on before the session starts, so no line it takes is
     // missed.
     w_.journal.beginRun(QStringLiteral("listen"));
+    w_.archive.runStarted(
+        ArchiveRecorder::meterOf(s_),
+        ArchiveItem::heading(ArchiveKind::kListen, s_.portName, QString(), w_.clock.wallNow()));
     listening_ = true;
     if (!w_.runner.call([](MeterSession& s) { return s.startListening(); }))
         fail();

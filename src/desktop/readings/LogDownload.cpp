@@ -1,4 +1,6 @@
 #include "desktop/readings/LogDownload.h"
+#include "core/archive/ArchiveRecorder.h"
+#include "core/settings/Clock.h"
 
 #include "core/Prompts.h"
 #include "core/readings/ReadingSchedule.h"
@@ -54,11 +56,16 @@ void LogDownload::DownloadLog() {
     enterDownloadState();
     stopRequested_ = false;
     running_ = true;
+    const QDateTime started = w_.clock.wallNow();
     // Only Stop is enabled meanwhile, and it can be pressed.
     MeterSession::LogResult result = w_.runner.call([](MeterSession& s) { return s.downloadLog(); },
                                                     SessionRunner::Input::Allowed);
     running_ = false;
     w_.workspace.setText(result.text);
+    // Whatever arrived is archived, a download cut short too: its records are the log's first.
+    const ArchiveRecorder::LogNews news = w_.archive.logDownloaded(
+        ArchiveRecorder::meterOf(s_),
+        ArchiveItem::block(ArchiveKind::kLog, s_.portName, s_.headerText, result.text, started));
     if (result.end == LogTransfer::End::LinkFailed) {
         failLink();
         return;
@@ -72,8 +79,12 @@ void LogDownload::DownloadLog() {
         return;
     }
     // After an unusable reply the window waits for Stop.
-    if (result.end == LogTransfer::End::Complete)
-        finish();
+    if (result.end != LogTransfer::End::Complete)
+        return;
+    finish();
+    if (news.archived)
+        w_.shell.setMessage(
+            QStringLiteral("Logged data: %1 records, %2 new").arg(news.total).arg(news.fresh));
 }
 
 void LogDownload::enterDownloadState() {

@@ -1,6 +1,7 @@
 #include "desktop/readings/RealTimeRun.h"
 
 #include "core/Prompts.h"
+#include "core/archive/ArchiveRecorder.h"
 #include "core/readings/LineLayout.h"
 #include "core/readings/ReadingSchedule.h"
 #include "core/readings/RealTimeLine.h"
@@ -66,8 +67,12 @@ void RealTimeRun::StartRealTimeRun() {
         restartRequested_ = false;
         if (!beginRun())
             return;
-        if (!restarting)
+        if (!restarting) {
             w_.journal.beginRun(QStringLiteral("real-time"), s_.headerText);
+            w_.archive.runStarted(ArchiveRecorder::meterOf(s_),
+                                  ArchiveItem::heading(ArchiveKind::kRealTime, s_.portName,
+                                                       s_.headerText, w_.clock.wallNow()));
+        }
         GetCurrentDataReading();
     } while (restartRequested_ && s_.runActive);
 }

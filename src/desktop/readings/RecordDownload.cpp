@@ -1,4 +1,6 @@
 #include "desktop/readings/RecordDownload.h"
+#include "core/archive/ArchiveRecorder.h"
+#include "core/settings/Clock.h"
 
 #include "desktop/instrument/InstrumentCommands.h"
 #include "desktop/link/Exchange.h"
@@ -53,9 +55,14 @@ void RecordDownload::download(Kind kind) {
     }
 
     const auto transferKind = glp ? RecordTransfer::Kind::Glp : RecordTransfer::Kind::MaxMin;
+    const QDateTime started = w_.clock.wallNow();
     const RecordTransfer::Result result =
         w_.runner.call([transferKind](MeterSession& s) { return s.fetchRecords(transferKind); })
             .records;
+    if (!result.text.isEmpty())
+        w_.archive.blockFetched(ArchiveRecorder::meterOf(s_),
+                                ArchiveItem::block(glp ? ArchiveKind::kGlp : ArchiveKind::kMaxMin,
+                                                   s_.portName, QString(), result.text, started));
     switch (result.end) {
     case RecordTransfer::End::Complete:
         w_.workspace.setText(result.text);

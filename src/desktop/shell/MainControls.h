@@ -64,6 +64,8 @@ struct MainControls {
     QAction* mnuFormatDisplay = nullptr;
     QAction* mnuWizard = nullptr;
     QAction* mnuCommTrace = nullptr;
+    QAction* mnuArchiveReadings = nullptr;
+    QAction* mnuArchive = nullptr;
 
     QMenu* mnuHelp = nullptr;
     QAction* mnuAboutKVO = nullptr;

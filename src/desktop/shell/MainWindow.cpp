@@ -2,6 +2,7 @@
 
 #include "core/Prompts.h"
 #include "core/link/SerialLine.h"
+#include "core/settings/Clock.h"
 #include "core/settings/Settings.h"
 #include "core/settings/Version.h"
 #include "desktop/chart/ChartWindow.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -37,8 +39,8 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     runner_ = std::make_unique<SessionRunner>(*services_.serial, clock(), prompts(), *this);
     journal_ = std::make_unique<JournalKeeper>(state_, workspaceModel_, prompts(), clock(),
                                                c_.lblHeader, *this);
-    const MeterServices meter{state_,  workspaceModel_, c_,        *runner_,      prompts(),
-                              clock(), *this,           *journal_, identityView_, *this};
+    const MeterServices meter{state_, workspaceModel_, c_,       *runner_,      prompts(), clock(),
+                              *this,  *journal_,       archive_, identityView_, *this};
     exchange_ = std::make_unique<Exchange>(meter);
     MeterSession& session = runner_->session();
     connect(&session, &MeterSession::identityChanged, this, &MainWindow::applyIdentity);
@@ -74,7 +76,21 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     // Lines appended to the workspace go to the journal first, then to the view: whatever the
     // window shows is on its way to the disk already.
     connect(&workspaceModel_, &WorkspaceModel::appended, journal_.get(), &JournalKeeper::lineAdded);
+    connect(&workspaceModel_, &WorkspaceModel::appended, this,
+            [this](const QString& text, qint64 arrivalMs) {
+                if (archive_.runActive())
+                    archive_.runText(text, arrivalMs == WorkspaceModel::kUnknown
+                                               ? clock().wallNow().toMSecsSinceEpoch()
+                                               : arrivalMs);
+            });
     connect(&workspaceModel_, &WorkspaceModel::appended, this, &MainWindow::showAppended);
+    connect(&archive_, &ArchiveRecorder::unavailable, this, [this](const QString& message) {
+        prompts().show(message, Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+    });
+    connect(c_.mnuArchiveReadings, &QAction::toggled, this, [this](bool on) {
+        Settings::SetArchiveEnabled(on);
+        archive_.setEnabled(on);
+    });
     connect(c_.cmdChart, &QPushButton::clicked, this, &MainWindow::ShowChart);
     // Not a menu item: every menu is disabled while a run goes on.
     auto* chartKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+T")), this);
@@ -115,6 +131,11 @@ void MainWindow::start() {
         s.line().setOption(SerialLine::kOptionReadBuffer, 50);
     });
     connection().trace().resume();
+    {
+        const QSignalBlocker quiet(c_.mnuArchiveReadings);
+        c_.mnuArchiveReadings->setChecked(Settings::ArchiveEnabled());
+    }
+    archive_.setEnabled(c_.mnuArchiveReadings->isChecked());
     journal().offerRecovery();
     connection().ConnectMeter();
 }
@@ -309,6 +330,7 @@ void MainWindow::DisableCommandsForRun(CommandStates::Run run) {
 
 void MainWindow::EnableCommandsAfterRun() {
     journal().endRun();
+    archive_.runEnded(clock().wallNow());
     commandInputs_.run = CommandStates::Run::None;
     updateCommands();
     setMessage(QString());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/archive/ArchiveRecorder.h"
 #include "core/settings/AppState.h"
 #include "core/workspace/WorkspaceModel.h"
 #include "desktop/instrument/IdentityView.h"
@@ -67,6 +68,8 @@ public:
     WorkspaceCommands& workspace() { return *workspace_; }
     HelpCommands& help() { return *help_; }
     JournalKeeper& journal() { return *journal_; }
+    // Where every download, fetch and run is archived.
+    ArchiveRecorder& archive() { return archive_; }
     // The chart window, made when first shown (nullptr before).
     ChartWindow* chartWindow() const { return chart_; }
     // The Chart button and Ctrl+T: shows the chart beside the window. It starts nothing on the
@@ -125,6 +128,7 @@ private:
     MainWindowServices services_;
     AppState state_;
     WorkspaceModel workspaceModel_;
+    ArchiveRecorder archive_;
     MainControls c_;
     IdentityView identityView_{c_};
     std::unique_ptr<SessionRunner> runner_;

@@ -72,6 +72,8 @@ void MainWindow::buildMenus() {
     c_.mnuPrint = addItem(c_.mnuFile, "mnuPrint", "&Print", "Ctrl+P");
     c_.mnuPrintSetUp = addItem(c_.mnuFile, "mnuPrintSetUp", "Print  Set&up");
     c_.mnuFile->addSeparator();
+    c_.mnuArchive = addItem(c_.mnuFile, "mnuArchive", "&Archive...", "Ctrl+Shift+A");
+    c_.mnuFile->addSeparator();
     c_.mnuDetectMeter = addItem(c_.mnuFile, "mnuDetectMeter", "&Detect  Meter");
     c_.mnuEraseLog = addItem(c_.mnuFile, "mnuEraseLog", "&EraseLog", "Ctrl+E");
     c_.mnuFile->addSeparator();
@@ -114,6 +116,9 @@ void MainWindow::buildMenus() {
     c_.mnuSetup->addSeparator();
     c_.mnuCommTrace = addItem(c_.mnuSetup, "mnuCommTrace", "Communication Trace...");
     c_.mnuCommTrace->setCheckable(true);
+    c_.mnuArchiveReadings = addItem(c_.mnuSetup, "mnuArchiveReadings", "Archive readings");
+    c_.mnuArchiveReadings->setCheckable(true);
+    c_.mnuArchiveReadings->setChecked(true);
 
     c_.mnuHelp = addMenu(bar, "mnuHelp", " &Help");
     c_.mnuAboutKVO = addItem(c_.mnuHelp, "mnuAboutKVO", "About  &KVO");

@@ -34,6 +34,10 @@ Prompts::Answer MessageBoxPrompts::show(const QString& text, Icon icon, Buttons 
     case Buttons::RetryCancel:
         box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
         break;
+    case Buttons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        break;
     }
     if (systemModal) {
         box.setWindowModality(Qt::ApplicationModal);
@@ -49,8 +53,6 @@ Prompts::Answer MessageBoxPrompts::show(const QString& text, Icon icon, Buttons 
     case QMessageBox::Cancel:
         return Answer::Cancel;
     default:
-        return buttons == Buttons::RetryCancel ? Answer::Cancel
-               : buttons == Buttons::YesNo     ? Answer::No
-                                               : Answer::Ok;
+        return Prompts::declined(buttons);
     }
 }
