@@ -79,11 +79,15 @@ bool ArchiveWriter::insertItem(qint64 meter, const ArchiveItem& item, int lineCo
                              "?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(meter);
     q.addBindValue(text(item.kind));
-    q.addBindValue(archiveTime(item.started));
-    q.addBindValue(item.ended.isValid() ? QVariant(archiveTime(item.ended)) : QVariant());
+    q.addBindValue(
+        archiveTime(item.started.isValid() ? item.started : QDateTime::currentDateTimeUtc()));
+    // Only a run that is still going on has no end.
+    const bool run = lineCount < 0;
+    const QDateTime ended = item.ended.isValid() ? item.ended : QDateTime::currentDateTimeUtc();
+    q.addBindValue(run ? QVariant() : QVariant(archiveTime(ended)));
     q.addBindValue(text(item.port));
     q.addBindValue(text(item.header));
-    q.addBindValue(lineCount);
+    q.addBindValue(std::max(lineCount, 0));
     q.addBindValue(newCount);
     q.addBindValue(logKept);
     q.addBindValue(text(who_.user));
@@ -241,11 +245,10 @@ bool ArchiveWriter::beginRun(const ArchiveMeter& meter, const ArchiveItem& headi
         error = db.lastError().text();
         return false;
     }
-    ArchiveItem open = heading;
-    open.ended = QDateTime();
+    const ArchiveItem& open = heading;
     qint64 meterRow = 0;
     const bool ok = meterId(meter, true, meterRow, error) &&
-                    insertItem(meterRow, open, 0, 0, 0, id, error) &&
+                    insertItem(meterRow, open, -1, 0, 0, id, error) &&
                     appendAudit(meterRow, id, ArchiveContent::kRunStarted, heading.kind, error);
     return finish(ok, error);
 }
@@ -284,7 +287,11 @@ bool ArchiveWriter::endRun(qint64 run, const QDateTime& ended, QString& error) {
 
 bool ArchiveWriter::endInterruptedRuns(QString& error) {
     QSqlQuery q(database_.db());
-    if (!q.exec(QStringLiteral("SELECT id, meter_id FROM items WHERE ended IS NULL ORDER BY id")))
+    q.prepare(QStringLiteral("SELECT items.id, items.meter_id FROM items JOIN audit ON "
+                             "audit.item_id = items.id AND audit.event = ? WHERE items.ended IS "
+                             "NULL ORDER BY items.id"));
+    q.addBindValue(ArchiveContent::kRunStarted);
+    if (!q.exec())
         return fail(q, error);
     QList<std::pair<qint64, qint64>> open;
     while (q.next())

@@ -49,6 +49,7 @@ public:
 
 private:
     bool meterId(const ArchiveMeter& meter, bool create, qint64& id, QString& error);
+    // lineCount -1: a run that begins, whose end and counts come when it ends.
     bool insertItem(qint64 meter, const ArchiveItem& item, int lineCount, int newCount, int logKept,
                     qint64& id, QString& error);
     bool insertLines(qint64 item, int firstSeq, const QStringList& lines,
