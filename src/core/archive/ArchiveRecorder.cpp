@@ -132,6 +132,14 @@ void ArchiveRecorder::recordEvent(const ArchiveMeter& meter, const QString& even
     ready();
 }
 
+bool ArchiveRecorder::addNote(qint64 item, const QString& text, QString& error) {
+    if (!database()) {
+        error = QStringLiteral("the archive cannot be opened");
+        return false;
+    }
+    return writer_->addNote(item, text, error);
+}
+
 void ArchiveRecorder::logErased(const ArchiveMeter& meter) {
     recordEvent(meter, ArchiveContent::kErase, QString());
 }

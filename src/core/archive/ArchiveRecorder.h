@@ -51,6 +51,8 @@ public:
     int unarchivedInLog(const ArchiveMeter& meter, int numLogged);
     void logErased(const ArchiveMeter& meter);
     void recordEvent(const ArchiveMeter& meter, const QString& event, const QString& detail);
+    // A note on an item (a sample ID, a comment), a new row beside it. False with the reason.
+    bool addNote(qint64 item, const QString& text, QString& error);
 
     // The open archive, for looking back; nullptr (after telling why) when it cannot be opened.
     ArchiveDatabase* database();

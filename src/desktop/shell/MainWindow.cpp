@@ -5,6 +5,7 @@
 #include "core/settings/Clock.h"
 #include "core/settings/Settings.h"
 #include "core/settings/Version.h"
+#include "desktop/archive/ArchiveWindow.h"
 #include "desktop/chart/ChartWindow.h"
 #include "desktop/help/HelpCommands.h"
 #include "desktop/instrument/ControlCommands.h"
@@ -86,6 +87,11 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     connect(&workspaceModel_, &WorkspaceModel::appended, this, &MainWindow::showAppended);
     connect(&archive_, &ArchiveRecorder::unavailable, this, [this](const QString& message) {
         prompts().show(message, Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+    });
+    connect(c_.mnuArchive, &QAction::triggered, this, [this] {
+        StopVoltageDisplay();
+        ArchiveWindow window(archive_, workspaceModel_, c_, *this, prompts(), this);
+        window.exec();
     });
     connect(c_.mnuArchiveReadings, &QAction::toggled, this, [this](bool on) {
         Settings::SetArchiveEnabled(on);

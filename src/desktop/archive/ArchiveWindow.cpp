@@ -1,0 +1,274 @@
+#include "desktop/archive/ArchiveWindow.h"
+
+#include "core/Prompts.h"
+#include "core/archive/ArchiveRecorder.h"
+#include "core/archive/ArchiveVerifier.h"
+#include "desktop/shell/MainControls.h"
+#include "desktop/shell/ShellRoutines.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+QTreeWidget* makeList(QWidget* parent, const char* name, const QStringList& columns) {
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setHeaderLabels(columns);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    return list;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+// Archive times are UTC; the window shows local time.
+QString local(const QString& utc) {
+    const QDateTime t = QDateTime::fromString(utc, Qt::ISODateWithMs);
+    return t.isValid() ? t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : utc;
+}
+} // namespace
+
+ArchiveWindow::ArchiveWindow(ArchiveRecorder& archive, WorkspaceModel& workspace,
+                             const MainControls& controls, ShellRoutines& shell, Prompts& prompts,
+                             QWidget* parent)
+    : QDialog(parent), archive_(archive), workspace_(workspace), controls_(controls), shell_(shell),
+      prompts_(prompts) {
+    setObjectName(QStringLiteral("frmArchive"));
+    setWindowTitle(QStringLiteral("Telvio Archive"));
+    lstMeters_ = makeList(this, "lstMeters",
+                          {QStringLiteral("Model"), QStringLiteral("Serial"),
+                           QStringLiteral("Last seen"), QStringLiteral("Items")});
+    lstItems_ = makeList(this, "lstItems",
+                         {QStringLiteral("Time"), QStringLiteral("Kind"), QStringLiteral("Lines"),
+                          QStringLiteral("New"), QStringLiteral("User"), QStringLiteral("Note")});
+    lstAudit_ =
+        makeList(this, "lstAudit",
+                 {QStringLiteral("Row"), QStringLiteral("Time"), QStringLiteral("User"),
+                  QStringLiteral("Host"), QStringLiteral("Event"), QStringLiteral("Detail")});
+    chkPeriod_ = new QCheckBox(QStringLiteral("Only from"), this);
+    chkPeriod_->setObjectName(QStringLiteral("chkPeriod"));
+    dtpFrom_ = new QDateEdit(QDate::currentDate().addMonths(-1), this);
+    dtpFrom_->setObjectName(QStringLiteral("dtpFrom"));
+    dtpTo_ = new QDateEdit(QDate::currentDate(), this);
+    dtpTo_->setObjectName(QStringLiteral("dtpTo"));
+    for (QDateEdit* edit : {dtpFrom_, dtpTo_}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
+    lblVerify_ = new QLabel(this);
+    lblVerify_->setObjectName(QStringLiteral("lblVerify"));
+    QPushButton* show = makeButton(this, "cmdShow", QStringLiteral("Show"));
+    QPushButton* note = makeButton(this, "cmdAddNote", QStringLiteral("Add Note..."));
+    QPushButton* verify = makeButton(this, "cmdVerify", QStringLiteral("Verify"));
+    QPushButton* close = makeButton(this, "cmdClose", QStringLiteral("Close"));
+
+    auto* period = new QHBoxLayout;
+    period->addWidget(chkPeriod_);
+    period->addWidget(dtpFrom_);
+    period->addWidget(new QLabel(QStringLiteral("to"), this));
+    period->addWidget(dtpTo_);
+    period->addStretch();
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {show, note, verify})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Meters"), this));
+    layout->addWidget(lstMeters_, 1);
+    layout->addWidget(new QLabel(QStringLiteral("Items"), this));
+    layout->addLayout(period);
+    layout->addWidget(lstItems_, 2);
+    layout->addWidget(new QLabel(QStringLiteral("Audit trail"), this));
+    layout->addWidget(lstAudit_, 1);
+    layout->addWidget(lblVerify_);
+    layout->addLayout(buttons);
+    resize(760, 620);
+
+    connect(lstMeters_, &QTreeWidget::currentItemChanged, this, [this] {
+        fillItems();
+        fillAudit();
+    });
+    connect(lstItems_, &QTreeWidget::currentItemChanged, this, &ArchiveWindow::fillAudit);
+    connect(chkPeriod_, &QCheckBox::toggled, this, &ArchiveWindow::fillItems);
+    connect(dtpFrom_, &QDateEdit::dateChanged, this, &ArchiveWindow::fillItems);
+    connect(dtpTo_, &QDateEdit::dateChanged, this, &ArchiveWindow::fillItems);
+    connect(show, &QPushButton::clicked, this, &ArchiveWindow::cmdShow_Click);
+    connect(note, &QPushButton::clicked, this, &ArchiveWindow::cmdAddNote_Click);
+    connect(verify, &QPushButton::clicked, this, &ArchiveWindow::cmdVerify_Click);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    fillMeters();
+}
+
+WorkspaceModel::Kind ArchiveWindow::displayKind(const QString& kind) {
+    using Kind = WorkspaceModel::Kind;
+    if (kind == ArchiveKind::kGlp)
+        return Kind::Glp;
+    if (kind == ArchiveKind::kMaxMin)
+        return Kind::MaxMin;
+    if (kind == ArchiveKind::kRealTime)
+        return Kind::RealTime;
+    if (kind == ArchiveKind::kListen)
+        return Kind::Listen;
+    return Kind::Log;
+}
+
+bool ArchiveWindow::ok(bool succeeded, const QString& error) {
+    if (!succeeded)
+        prompts_.show(QStringLiteral("The archive cannot be read: ") + error,
+                      Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+    return succeeded;
+}
+
+qint64 ArchiveWindow::chosenMeter() const {
+    const int row = lstMeters_->indexOfTopLevelItem(lstMeters_->currentItem());
+    return row >= 0 && row < meters_.size() ? meters_[row].id : 0;
+}
+
+qint64 ArchiveWindow::chosenItem() const {
+    const int row = lstItems_->indexOfTopLevelItem(lstItems_->currentItem());
+    return row >= 0 && row < items_.size() ? items_[row].id : 0;
+}
+
+void ArchiveWindow::fillMeters() {
+    lstMeters_->clear();
+    meters_.clear();
+    ArchiveDatabase* db = archive_.database();
+    if (!db)
+        return;
+    QString error;
+    const auto meters = ArchiveReader(*db).meters(error);
+    if (!ok(meters.has_value(), error))
+        return;
+    meters_ = *meters;
+    for (const ArchiveReader::Meter& m : meters_)
+        new QTreeWidgetItem(lstMeters_,
+                            {m.model, m.serial, local(m.lastSeen), QString::number(m.items)});
+    if (!meters_.isEmpty())
+        lstMeters_->setCurrentItem(lstMeters_->topLevelItem(0));
+}
+
+void ArchiveWindow::fillItems() {
+    lstItems_->clear();
+    items_.clear();
+    ArchiveDatabase* db = archive_.database();
+    const qint64 meter = chosenMeter();
+    if (!db || meter == 0)
+        return;
+    QString error;
+    const auto items = ArchiveReader(*db).items(meter, error);
+    if (!ok(items.has_value(), error))
+        return;
+    const QDateTime from = dtpFrom_->date().startOfDay(),
+                    to = dtpTo_->date().addDays(1).startOfDay();
+    for (const ArchiveReader::Item& i : *items) {
+        const QDateTime started = QDateTime::fromString(i.started, Qt::ISODateWithMs);
+        if (chkPeriod_->isChecked() && (started < from || started >= to))
+            continue;
+        items_.append(i);
+        new QTreeWidgetItem(lstItems_, {local(i.started), i.kind, QString::number(i.lines),
+                                        QString::number(i.fresh), i.user, i.note});
+    }
+}
+
+void ArchiveWindow::fillAudit() {
+    lstAudit_->clear();
+    ArchiveDatabase* db = archive_.database();
+    const qint64 meter = chosenMeter(), item = chosenItem();
+    if (!db || meter == 0)
+        return;
+    QString error;
+    const auto rows = ArchiveReader(*db).audit(meter, error);
+    if (!ok(rows.has_value(), error))
+        return;
+    for (const ArchiveReader::AuditRow& r : *rows)
+        if (item == 0 || r.itemId == item)
+            new QTreeWidgetItem(
+                lstAudit_, {QString::number(r.id), r.atLocal, r.user, r.host, r.event, r.detail});
+}
+
+void ArchiveWindow::cmdShow_Click() {
+    ArchiveDatabase* db = archive_.database();
+    const qint64 meter = chosenMeter();
+    if (!db || meter == 0)
+        return;
+    ArchiveReader reader(*db);
+    QString error;
+    std::optional<QList<ArchiveReader::Line>> lines;
+    QString kind = ArchiveKind::kLog, header;
+    if (const qint64 item = chosenItem()) {
+        lines = reader.lines(item, error);
+        const int row = lstItems_->indexOfTopLevelItem(lstItems_->currentItem());
+        kind = items_[row].kind;
+        header = items_[row].header;
+    } else {
+        // A meter's records of the period, merged in time order.
+        const bool period = chkPeriod_->isChecked();
+        const int row = lstMeters_->indexOfTopLevelItem(lstMeters_->currentItem());
+        lines = reader.records(
+            meters_[row].serial, period ? dtpFrom_->date().startOfDay() : QDateTime(),
+            period ? dtpTo_->date().addDays(1).startOfDay() : QDateTime(), error);
+    }
+    if (!ok(lines.has_value(), error))
+        return;
+    shell_.PromptSaveAndClear(QString());
+    shell_.UncheckDisplayMenus();
+    workspace_.clear();
+    controls_.RichTextBox1->clear();
+    for (const ArchiveReader::Line& line : *lines)
+        workspace_.append(line.text + QLatin1Char('\n'),
+                          line.arrived >= 0 ? std::optional<qint64>(line.arrived) : std::nullopt);
+    // What the archive holds is kept already; only a change asks to be saved.
+    workspace_.setSaved(true);
+    controls_.lblHeader->setText(header);
+    shell_.markDisplay(displayKind(kind));
+    shell_.updateCommands();
+    shell_.setMessage(QStringLiteral("Shown from the archive: %1 lines").arg(lines->size()));
+}
+
+void ArchiveWindow::cmdAddNote_Click() {
+    const qint64 item = chosenItem();
+    if (item == 0)
+        return;
+    bool given = false;
+    const QString note = QInputDialog::getText(this, QString(),
+                                               QStringLiteral("Note on this item (a sample ID, a "
+                                                              "comment):"),
+                                               QLineEdit::Normal, QString(), &given);
+    if (!given || note.trimmed().isEmpty())
+        return;
+    QString error;
+    if (!ok(archive_.addNote(item, note.trimmed(), error), error))
+        return;
+    const int row = lstItems_->indexOfTopLevelItem(lstItems_->currentItem());
+    fillItems();
+    lstItems_->setCurrentItem(lstItems_->topLevelItem(row));
+}
+
+void ArchiveWindow::cmdVerify_Click() {
+    ArchiveDatabase* db = archive_.database();
+    if (!db)
+        return;
+    const ArchiveVerifier::Result result = ArchiveVerifier::verify(*db);
+    lblVerify_->setText(ArchiveVerifier::describe(result));
+    // The first row that does not match is put in view.
+    for (int i = 0; i < lstAudit_->topLevelItemCount(); ++i)
+        if (lstAudit_->topLevelItem(i)->text(0) == QString::number(result.badRow))
+            lstAudit_->setCurrentItem(lstAudit_->topLevelItem(i));
+}
