@@ -23,8 +23,10 @@ ArchiveDatabase::~ArchiveDatabase() {
 }
 
 QString ArchiveDatabase::defaultPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
-           QStringLiteral("/archive.sqlite");
+    // The desktop program's data folder, whichever program asks: the tool and the window share
+    // one archive.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Telvio/Telvio/archive.sqlite");
 }
 
 void ArchiveDatabase::close() {

@@ -23,7 +23,7 @@ public:
     QSqlDatabase& db() { return db_; }
     const QString& location() const { return location_; }
 
-    // The default archive: archive.sqlite in the application's data folder.
+    // The default archive: archive.sqlite in the desktop program's data folder.
     static QString defaultPath();
 
 private:
