@@ -2,6 +2,9 @@
 // what lands in the workspace (checked against the line rules) and the window afterwards, also
 // when the port vanishes or the line misbehaves in the middle of an operation.
 #include "ScriptedDialogs.h"
+#include "core/archive/ArchiveReader.h"
+#include "core/archive/ArchiveRecorder.h"
+#include "core/archive/ArchiveVerifier.h"
 #include "core/journal/JournalFolder.h"
 #include "core/readings/LogLineFormat.h"
 #include "core/readings/ReadingConversions.h"
@@ -473,6 +476,25 @@ private slots:
             ::kill(child.processId(), SIGKILL);
             QVERIFY(child.waitForFinished());
             shown += child.readAllStandardOutput();
+
+            // The archive has the run up to its last whole line, once; the next open ends it and
+            // the chain verifies.
+            {
+                ArchiveRecorder archive;
+                ArchiveDatabase* db = archive.database();
+                QVERIFY(db);
+                QString error;
+                const auto items = ArchiveReader(*db).items(0, error);
+                QVERIFY(items && !items->isEmpty() && items->first().kind == kind);
+                const auto lines = ArchiveReader(*db).lines(items->first().id, error);
+                QStringList texts;
+                for (const auto& line : *lines)
+                    texts << line.text;
+                QVERIFY2(QString(shown).remove('\r').startsWith(texts.join("\n")) &&
+                             texts.size() >= 3,
+                         qPrintable(texts.join("\n") + "|" + shown));
+                QVERIFY(ArchiveVerifier::verify(*db).ok);
+            }
 
             auto start = [&] {
                 f.prompts.clear();
