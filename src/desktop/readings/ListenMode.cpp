@@ -1,6 +1,6 @@
 #include "desktop/readings/ListenMode.h"
-#include "core/archive/ArchiveRecorder.h"
 
+#include "core/archive/ArchiveRecorder.h"
 #include "core/settings/Clock.h"
 #include "desktop/link/Exchange.h"
 #include "desktop/link/SessionRunner.h"

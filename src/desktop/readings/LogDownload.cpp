@@ -1,10 +1,10 @@
 #include "desktop/readings/LogDownload.h"
-#include "core/archive/ArchiveRecorder.h"
-#include "core/settings/Clock.h"
 
 #include "core/Prompts.h"
+#include "core/archive/ArchiveRecorder.h"
 #include "core/readings/ReadingSchedule.h"
 #include "core/readings/ReplyWords.h"
+#include "core/settings/Clock.h"
 #include "desktop/instrument/InstrumentCommands.h"
 #include "desktop/link/Exchange.h"
 #include "desktop/link/SessionRunner.h"

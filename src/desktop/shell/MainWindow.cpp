@@ -69,8 +69,9 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
             &Connection::ShowCommsPortDialog);
     control_ = std::make_unique<ControlCommands>(meter, *exchange_, *instrument_, *connection_);
     readings_ = std::make_unique<ReadingCommands>(meter, *exchange_, *instrument_);
-    workspace_ = std::make_unique<WorkspaceCommands>(WorkspaceServices{
-        state_, workspaceModel_, c_, prompts(), dialogs(), *this, *journal_, dataFolder_, *this});
+    workspace_ = std::make_unique<WorkspaceCommands>(
+        WorkspaceServices{state_, workspaceModel_, c_, prompts(), dialogs(), *this, *journal_,
+                          archive_, dataFolder_, *this});
     help_ = std::make_unique<HelpCommands>(c_, state_, prompts(), dialogs(), *this, this);
     connect(this, &MainWindow::resized, workspace_.get(), &WorkspaceCommands::windowResized);
     connect(c_.mnuExit, &QAction::triggered, this, &MainWindow::ExitProgram);
@@ -95,7 +96,13 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     });
     connect(c_.mnuArchiveReadings, &QAction::toggled, this, [this](bool on) {
         Settings::SetArchiveEnabled(on);
+        // The switch itself is on the audit trail, switched off as the last thing archived.
+        const ArchiveMeter none;
+        if (!on)
+            archive_.recordEvent(none, QStringLiteral("archiving switched off"), QString());
         archive_.setEnabled(on);
+        if (on)
+            archive_.recordEvent(none, QStringLiteral("archiving switched on"), QString());
     });
     connect(c_.cmdChart, &QPushButton::clicked, this, &MainWindow::ShowChart);
     // Not a menu item: every menu is disabled while a run goes on.

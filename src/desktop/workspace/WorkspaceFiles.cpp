@@ -1,6 +1,7 @@
 #include "desktop/workspace/WorkspaceFiles.h"
 
 #include "core/Prompts.h"
+#include "core/archive/ArchiveRecorder.h"
 #include "core/settings/AppState.h"
 #include "core/text/SavedText.h"
 #include "core/text/WorkspaceFileIO.h"
@@ -99,6 +100,8 @@ WorkspaceFiles::Saved WorkspaceFiles::SaveWorkspace() {
     }
     w_.workspace.setSaved(true);
     w_.journal.workspaceSaved();
+    w_.archive.recordEvent(ArchiveRecorder::meterOf(w_.state), QStringLiteral("exported"),
+                           chosen->path);
     return Saved::Yes;
 }
 

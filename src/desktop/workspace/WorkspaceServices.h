@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class ArchiveRecorder;
 class JournalKeeper;
 class PlatformDialogs;
 class Prompts;
@@ -22,6 +23,7 @@ struct WorkspaceServices {
     PlatformDialogs& dialogs;
     ShellRoutines& shell;
     JournalKeeper& journal;
+    ArchiveRecorder& archive;  // a save is an export, on the audit trail
     const QString& dataFolder; // filled in at start-up
     QWidget& window;
 };
