@@ -157,7 +157,10 @@ private slots:
         QCOMPARE(checked, 6);
 
         QSqlQuery q(db.db());
-        QVERIFY(q.exec("UPDATE audit SET detail = 'x' WHERE id = 4"));
+        // Each break is found, the later segments checked from their own start.
+        QVERIFY(q.exec("UPDATE audit SET detail = 'x' WHERE id IN (2, 4)"));
+        QCOMPARE(ArchiveVerifier::verify(db).badRows, QList<qint64>({2, 4}));
+        QVERIFY(q.exec("UPDATE audit SET detail = 'glp: 2 lines' WHERE id = 2"));
         QCOMPARE(ArchiveVerifier::verify(db).badRow, 4);
         QVERIFY(q.exec("DELETE FROM audit WHERE id = 4"));
         const auto gap = ArchiveVerifier::verify(db);

@@ -28,25 +28,26 @@ Result verify(ArchiveDatabase& database) {
             q.value(1).toString(),   q.value(2).toString(), q.value(3).toString(),
             q.value(4).toString(),   q.value(5).toString(), q.value(6).toLongLong(),
             q.value(7).toLongLong(), q.value(8).toString(), q.value(9).toString()};
-        const auto bad = [&](const QString& why) {
-            r.badRow = id;
-            r.reason = why;
-            return r;
-        };
+        const QString stored = q.value(12).toString();
+        QString content, error, why;
         if (q.value(11).toString() != previous)
-            return bad(QStringLiteral("a row before it is missing, added or changed"));
-        QString content, error;
-        if (!ArchiveContent::hashFor(database.db(), row.event, row.itemId, content, error))
-            return bad(error);
-        if (content != q.value(10).toString())
-            return bad(
-                QStringLiteral("the lines or the fields of item %1 were changed").arg(row.itemId));
-        const QString hash = AuditChain::rowHash(previous, row, content);
-        if (hash != q.value(12).toString())
-            return bad(QStringLiteral("the row itself was changed"));
-        previous = hash;
+            why = QStringLiteral("a row before it is missing, added or changed");
+        else if (!ArchiveContent::hashFor(database.db(), row.event, row.itemId, content, error))
+            why = error;
+        else if (content != q.value(10).toString())
+            why = QStringLiteral("the lines or the fields of item %1 were changed").arg(row.itemId);
+        else if (AuditChain::rowHash(previous, row, content) != stored)
+            why = QStringLiteral("the row itself was changed");
+        if (!why.isEmpty()) {
+            if (r.badRows.isEmpty()) {
+                r.badRow = id;
+                r.reason = why;
+            }
+            r.badRows.append(id);
+        }
+        previous = stored;
     }
-    r.ok = true;
+    r.ok = r.badRows.isEmpty();
     return r;
 }
 

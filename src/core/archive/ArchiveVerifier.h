@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QList>
 #include <QString>
-#include <functional>
 
 class ArchiveDatabase;
 
@@ -14,6 +14,9 @@ struct Result {
     qint64 rows = 0;   // rows checked
     qint64 badRow = 0; // the first row that does not match (0: none)
     QString reason;    // what did not match, or why the walk could not be made
+    // Every row that does not match. The walk goes on after a break from the row's own hash, so
+    // the chain's later segments are checked too.
+    QList<qint64> badRows;
 };
 
 Result verify(ArchiveDatabase& database);

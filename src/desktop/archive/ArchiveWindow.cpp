@@ -267,6 +267,14 @@ void ArchiveWindow::cmdVerify_Click() {
         return;
     const ArchiveVerifier::Result result = ArchiveVerifier::verify(*db);
     lblVerify_->setText(ArchiveVerifier::describe(result));
+    // The break itself goes on the trail; what is archived from now on chains on from there.
+    if (result.badRow != 0) {
+        QStringList rows;
+        for (const qint64 row : result.badRows)
+            rows << QString::number(row);
+        archive_.recordEvent(ArchiveMeter{}, QStringLiteral("chain break found"),
+                             QStringLiteral("rows ") + rows.join(QStringLiteral(", ")));
+    }
     // The first row that does not match is put in view.
     for (int i = 0; i < lstAudit_->topLevelItemCount(); ++i)
         if (lstAudit_->topLevelItem(i)->text(0) == QString::number(result.badRow))
