@@ -1,4 +1,5 @@
 // The status display and the control commands, through the main window and a simulated meter.
+#include "core/archive/ArchiveDatabase.h"
 #include "core/archive/ArchiveReader.h"
 #include "core/instrument/ModelTable.h"
 #include "core/instrument/StatusReply.h"
@@ -185,10 +186,10 @@ private slots:
         m.setLogRecords(log);
         QCOMPARE(erase(Prompts::Answer::Yes), 1);
         QVERIFY(f.prompts.texts().first().startsWith("5 readings in the meter's log"));
-        ArchiveDatabase* db = f.window->archive().database();
-        QVERIFY(db);
+        ArchiveDatabase db;
         QString error;
-        const auto items = ArchiveReader(*db).items(0, error);
+        QVERIFY(db.openFile(ArchiveDatabase::defaultPath(), error));
+        const auto items = ArchiveReader(db).items(0, error);
         QVERIFY(items && items->size() == 1 && items->first().fresh == 5);
 
         // The same five again, archived already by a download, then three more not archived.

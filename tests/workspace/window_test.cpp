@@ -6,6 +6,7 @@
 #include "ScriptedDialogs.h"
 #include "WindowFixture.h"
 #include "core/text/CommaDelimited.h"
+#include "desktop/archive/ArchiveRunner.h"
 #include "desktop/shell/Twips.h"
 #include "desktop/workspace/WorkspaceCommands.h"
 
@@ -254,6 +255,9 @@ private slots:
     // whole and no temporary file behind; the workspace keeps everything for another try.
     void failedWriteKeepsOldFile() {
         std::signal(SIGXFSZ, SIG_IGN);
+        // The file size limit holds for the whole program: the archive is kept out of it.
+        c().mnuArchiveReadings->trigger();
+        w->archive().call([](ArchiveRecorder&) { return 0; }, 0);
         fill("old\n", c().mnuLog);
         save("log.txt");
         fill(kLog.repeated(2000), c().mnuLog);

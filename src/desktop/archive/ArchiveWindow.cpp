@@ -1,8 +1,8 @@
 #include "desktop/archive/ArchiveWindow.h"
 
 #include "core/Prompts.h"
-#include "core/archive/ArchiveRecorder.h"
 #include "core/archive/ArchiveVerifier.h"
+#include "desktop/archive/ArchiveRunner.h"
 #include "desktop/shell/MainControls.h"
 #include "desktop/shell/ShellRoutines.h"
 
@@ -44,7 +44,7 @@ QString local(const QString& utc) {
 }
 } // namespace
 
-ArchiveWindow::ArchiveWindow(ArchiveRecorder& archive, WorkspaceModel& workspace,
+ArchiveWindow::ArchiveWindow(ArchiveRunner& archive, WorkspaceModel& workspace,
                              const MainControls& controls, ShellRoutines& shell, Prompts& prompts,
                              QWidget* parent)
     : QDialog(parent), archive_(archive), workspace_(workspace), controls_(controls), shell_(shell),
@@ -129,11 +129,26 @@ WorkspaceModel::Kind ArchiveWindow::displayKind(const QString& kind) {
     return Kind::Log;
 }
 
-bool ArchiveWindow::ok(bool succeeded, const QString& error) {
-    if (!succeeded)
-        prompts_.show(QStringLiteral("The archive cannot be read: ") + error,
-                      Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
-    return succeeded;
+void ArchiveWindow::report(const QString& error) {
+    prompts_.show(QStringLiteral("The archive cannot be read: ") + error,
+                  Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+}
+
+template <class Query> auto ArchiveWindow::look(Query&& query) {
+    using Result = decltype(query(std::declval<ArchiveReader&>(), std::declval<QString&>()));
+    QString error = QStringLiteral("it cannot be opened");
+    const Result result = archive_.call(
+        [&](ArchiveRecorder& r) -> Result {
+            ArchiveDatabase* db = r.database();
+            if (!db)
+                return std::nullopt;
+            ArchiveReader reader(*db);
+            return query(reader, error);
+        },
+        Result{});
+    if (!result)
+        report(error);
+    return result;
 }
 
 qint64 ArchiveWindow::chosenMeter() const {
@@ -149,12 +164,9 @@ qint64 ArchiveWindow::chosenItem() const {
 void ArchiveWindow::fillMeters() {
     lstMeters_->clear();
     meters_.clear();
-    ArchiveDatabase* db = archive_.database();
-    if (!db)
-        return;
-    QString error;
-    const auto meters = ArchiveReader(*db).meters(error);
-    if (!ok(meters.has_value(), error))
+    const auto meters =
+        look([](ArchiveReader& reader, QString& error) { return reader.meters(error); });
+    if (!meters)
         return;
     meters_ = *meters;
     for (const ArchiveReader::Meter& m : meters_)
@@ -167,13 +179,12 @@ void ArchiveWindow::fillMeters() {
 void ArchiveWindow::fillItems() {
     lstItems_->clear();
     items_.clear();
-    ArchiveDatabase* db = archive_.database();
     const qint64 meter = chosenMeter();
-    if (!db || meter == 0)
+    if (meter == 0)
         return;
-    QString error;
-    const auto items = ArchiveReader(*db).items(meter, error);
-    if (!ok(items.has_value(), error))
+    const auto items =
+        look([meter](ArchiveReader& reader, QString& error) { return reader.items(meter, error); });
+    if (!items)
         return;
     const QDateTime from = dtpFrom_->date().startOfDay(),
                     to = dtpTo_->date().addDays(1).startOfDay();
@@ -189,13 +200,12 @@ void ArchiveWindow::fillItems() {
 
 void ArchiveWindow::fillAudit() {
     lstAudit_->clear();
-    ArchiveDatabase* db = archive_.database();
     const qint64 meter = chosenMeter(), item = chosenItem();
-    if (!db || meter == 0)
+    if (meter == 0)
         return;
-    QString error;
-    const auto rows = ArchiveReader(*db).audit(meter, error);
-    if (!ok(rows.has_value(), error))
+    const auto rows =
+        look([meter](ArchiveReader& reader, QString& error) { return reader.audit(meter, error); });
+    if (!rows)
         return;
     for (const ArchiveReader::AuditRow& r : *rows)
         if (item == 0 || r.itemId == item)
@@ -204,16 +214,14 @@ void ArchiveWindow::fillAudit() {
 }
 
 void ArchiveWindow::cmdShow_Click() {
-    ArchiveDatabase* db = archive_.database();
     const qint64 meter = chosenMeter();
-    if (!db || meter == 0)
+    if (meter == 0)
         return;
-    ArchiveReader reader(*db);
-    QString error;
     std::optional<QList<ArchiveReader::Line>> lines;
     QString kind = ArchiveKind::kLog, header;
     if (const qint64 item = chosenItem()) {
-        lines = reader.lines(item, error);
+        lines = look(
+            [item](ArchiveReader& reader, QString& error) { return reader.lines(item, error); });
         const int row = lstItems_->indexOfTopLevelItem(lstItems_->currentItem());
         kind = items_[row].kind;
         header = items_[row].header;
@@ -221,11 +229,14 @@ void ArchiveWindow::cmdShow_Click() {
         // A meter's records of the period, merged in time order.
         const bool period = chkPeriod_->isChecked();
         const int row = lstMeters_->indexOfTopLevelItem(lstMeters_->currentItem());
-        lines = reader.records(
-            meters_[row].serial, period ? dtpFrom_->date().startOfDay() : QDateTime(),
-            period ? dtpTo_->date().addDays(1).startOfDay() : QDateTime(), error);
+        const QString serial = meters_[row].serial;
+        const QDateTime from = period ? dtpFrom_->date().startOfDay() : QDateTime();
+        const QDateTime to = period ? dtpTo_->date().addDays(1).startOfDay() : QDateTime();
+        lines = look([&](ArchiveReader& reader, QString& error) {
+            return reader.records(serial, from, to, error);
+        });
     }
-    if (!ok(lines.has_value(), error))
+    if (!lines)
         return;
     shell_.PromptSaveAndClear(QString());
     shell_.UncheckDisplayMenus();
@@ -254,25 +265,32 @@ void ArchiveWindow::cmdAddNote_Click() {
     if (!given || note.trimmed().isEmpty())
         return;
     QString error;
-    if (!ok(archive_.addNote(item, note.trimmed(), error), error))
+    const QString text = note.trimmed();
+    if (!archive_.call([&](ArchiveRecorder& r) { return r.addNote(item, text, error); }, false)) {
+        report(error);
         return;
+    }
     const int row = lstItems_->indexOfTopLevelItem(lstItems_->currentItem());
     fillItems();
     lstItems_->setCurrentItem(lstItems_->topLevelItem(row));
 }
 
 void ArchiveWindow::cmdVerify_Click() {
-    ArchiveDatabase* db = archive_.database();
-    if (!db)
-        return;
-    const ArchiveVerifier::Result result = ArchiveVerifier::verify(*db);
+    ArchiveVerifier::Result cannot;
+    cannot.reason = QStringLiteral("the archive cannot be opened");
+    const ArchiveVerifier::Result result = archive_.call(
+        [&](ArchiveRecorder& r) {
+            ArchiveDatabase* db = r.database();
+            return db ? ArchiveVerifier::verify(*db) : cannot;
+        },
+        cannot);
     lblVerify_->setText(ArchiveVerifier::describe(result));
     // The break itself goes on the trail; what is archived from now on chains on from there.
     if (result.badRow != 0) {
         QStringList rows;
         for (const qint64 row : result.badRows)
             rows << QString::number(row);
-        archive_.recordEvent(ArchiveMeter{}, QStringLiteral("chain break found"),
+        archive_.recordEvent({}, QStringLiteral("chain break found"),
                              QStringLiteral("rows ") + rows.join(QStringLiteral(", ")));
     }
     // The first row that does not match is put in view.

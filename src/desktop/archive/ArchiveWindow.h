@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-class ArchiveRecorder;
+class ArchiveRunner;
 class QCheckBox;
 class QDateEdit;
 class QLabel;
@@ -21,7 +21,7 @@ struct MainControls;
 class ArchiveWindow : public QDialog {
     Q_OBJECT
 public:
-    ArchiveWindow(ArchiveRecorder& archive, WorkspaceModel& workspace, const MainControls& controls,
+    ArchiveWindow(ArchiveRunner& archive, WorkspaceModel& workspace, const MainControls& controls,
                   ShellRoutines& shell, Prompts& prompts, QWidget* parent);
 
     // The display kind an item of that archive kind is shown as.
@@ -36,10 +36,12 @@ private:
     void cmdVerify_Click();
     qint64 chosenMeter() const;
     qint64 chosenItem() const;
-    // Reports a failed look-up; false then.
-    bool ok(bool succeeded, const QString& error);
+    // A look-up on the archive's thread: query(reader, error) gives an optional result. nullopt
+    // after telling why.
+    template <class Query> auto look(Query&& query);
+    void report(const QString& error);
 
-    ArchiveRecorder& archive_;
+    ArchiveRunner& archive_;
     WorkspaceModel& workspace_;
     const MainControls& controls_;
     ShellRoutines& shell_;

@@ -1,9 +1,9 @@
 #include "desktop/instrument/ControlCommands.h"
 
-#include "core/archive/ArchiveRecorder.h"
 #include "core/instrument/MeterControl.h"
 #include "core/readings/ReplyWords.h"
 #include "core/settings/Clock.h"
+#include "desktop/archive/ArchiveRunner.h"
 
 #include "core/Prompts.h"
 #include "core/instrument/ModelTable.h"
@@ -139,7 +139,9 @@ bool ControlCommands::archiveBeforeErase() {
     if (!w_.archive.enabled())
         return true;
     const ArchiveMeter meter = ArchiveRecorder::meterOf(s_);
-    int missing = w_.archive.unarchivedInLog(meter, s_.numLogged);
+    const int logged = s_.numLogged;
+    int missing =
+        w_.archive.call([&](ArchiveRecorder& r) { return r.unarchivedInLog(meter, logged); }, -1);
     // An archive that cannot say holds none of them, as far as anyone knows.
     if (missing < 0)
         missing = s_.numLogged;
@@ -158,9 +160,11 @@ bool ControlCommands::archiveBeforeErase() {
         exchange_.ShowCommError();
         return false;
     }
+    const ArchiveItem item =
+        ArchiveItem::block(ArchiveKind::kLog, s_.portName, s_.headerText, log.text, started);
     const auto news =
-        w_.archive.logDownloaded(meter, ArchiveItem::block(ArchiveKind::kLog, s_.portName,
-                                                           s_.headerText, log.text, started));
+        w_.archive.call([&](ArchiveRecorder& r) { return r.logDownloaded(meter, item); },
+                        ArchiveRecorder::LogNews{});
     if (log.end != LogTransfer::End::Complete || !news.archived) {
         w_.prompts.show(
             QStringLiteral("The log could not be archived whole, so it was not erased."),

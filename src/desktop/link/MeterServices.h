@@ -1,6 +1,6 @@
 #pragma once
 
-class ArchiveRecorder;
+class ArchiveRunner;
 class Clock;
 class IdentityView;
 class JournalKeeper;
@@ -25,7 +25,7 @@ struct MeterServices {
     Clock& clock;
     ShellRoutines& shell;
     JournalKeeper& journal;
-    ArchiveRecorder& archive;
+    ArchiveRunner& archive;
     IdentityView& identity;
     QWidget& window;
 };

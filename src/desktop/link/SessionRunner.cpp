@@ -1,8 +1,7 @@
 #include "desktop/link/SessionRunner.h"
 
 #include "core/link/SerialLine.h"
-
-#include <QSemaphore>
+#include "desktop/link/ThreadCall.h"
 
 SessionRunner::SessionRunner(SerialLine& line, Clock& clock, Prompts& prompts, QObject& window)
     : QObject(&window), line_(line), prompts_(prompts, window) {
@@ -30,24 +29,17 @@ SessionRunner::~SessionRunner() {
 
 void SessionRunner::run(const std::function<void()>& operation, Input input) {
     ++depth_;
-    QEventLoop loop;
-    QSemaphore done;
-    QMetaObject::invokeMethod(session_, [&] {
-        try {
-            operation();
-        } catch (const std::exception& e) {
-            qWarning("meter session: %s", e.what());
-            session_->exchange().fail();
-        }
-        // The loop is told first: once done is released, this thread touches nothing of the
-        // caller's.
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        done.release();
-    });
-    loop.exec(input == Input::Held ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
-    // Normally at once. Once the application is quitting, event loops return without waiting,
-    // and the operation (closing the port, taking the trace off the line) is waited for here.
-    done.acquire();
+    ThreadCall::run(
+        *session_,
+        [&] {
+            try {
+                operation();
+            } catch (const std::exception& e) {
+                qWarning("meter session: %s", e.what());
+                session_->exchange().fail();
+            }
+        },
+        input == Input::Allowed);
     if (--depth_ == 0)
         emit idle();
 }

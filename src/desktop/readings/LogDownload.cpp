@@ -1,10 +1,10 @@
 #include "desktop/readings/LogDownload.h"
 
 #include "core/Prompts.h"
-#include "core/archive/ArchiveRecorder.h"
 #include "core/readings/ReadingSchedule.h"
 #include "core/readings/ReplyWords.h"
 #include "core/settings/Clock.h"
+#include "desktop/archive/ArchiveRunner.h"
 #include "desktop/instrument/InstrumentCommands.h"
 #include "desktop/link/Exchange.h"
 #include "desktop/link/SessionRunner.h"
@@ -63,9 +63,12 @@ void LogDownload::DownloadLog() {
     running_ = false;
     w_.workspace.setText(result.text);
     // Whatever arrived is archived, a download cut short too: its records are the log's first.
-    const ArchiveRecorder::LogNews news = w_.archive.logDownloaded(
-        ArchiveRecorder::meterOf(s_),
-        ArchiveItem::block(ArchiveKind::kLog, s_.portName, s_.headerText, result.text, started));
+    const ArchiveMeter meter = ArchiveRecorder::meterOf(s_);
+    const ArchiveItem item =
+        ArchiveItem::block(ArchiveKind::kLog, s_.portName, s_.headerText, result.text, started);
+    const auto news =
+        w_.archive.call([&](ArchiveRecorder& r) { return r.logDownloaded(meter, item); },
+                        ArchiveRecorder::LogNews{});
     if (result.end == LogTransfer::End::LinkFailed) {
         failLink();
         return;

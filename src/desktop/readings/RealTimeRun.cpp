@@ -1,11 +1,11 @@
 #include "desktop/readings/RealTimeRun.h"
 
 #include "core/Prompts.h"
-#include "core/archive/ArchiveRecorder.h"
 #include "core/readings/LineLayout.h"
 #include "core/readings/ReadingSchedule.h"
 #include "core/readings/RealTimeLine.h"
 #include "core/settings/Clock.h"
+#include "desktop/archive/ArchiveRunner.h"
 #include "desktop/instrument/IdentityView.h"
 #include "desktop/instrument/InstrumentCommands.h"
 #include "desktop/link/Exchange.h"

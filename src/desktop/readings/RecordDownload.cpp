@@ -1,7 +1,7 @@
 #include "desktop/readings/RecordDownload.h"
 
-#include "core/archive/ArchiveRecorder.h"
 #include "core/settings/Clock.h"
+#include "desktop/archive/ArchiveRunner.h"
 #include "desktop/instrument/InstrumentCommands.h"
 #include "desktop/link/Exchange.h"
 #include "desktop/link/SessionRunner.h"

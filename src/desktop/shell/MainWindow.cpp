@@ -5,6 +5,7 @@
 #include "core/settings/Clock.h"
 #include "core/settings/Settings.h"
 #include "core/settings/Version.h"
+#include "desktop/archive/ArchiveRunner.h"
 #include "desktop/archive/ArchiveWindow.h"
 #include "desktop/chart/ChartWindow.h"
 #include "desktop/help/HelpCommands.h"
@@ -38,10 +39,11 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     setObjectName(QStringLiteral("frmMain"));
     buildControls();
     runner_ = std::make_unique<SessionRunner>(*services_.serial, clock(), prompts(), *this);
+    archive_ = std::make_unique<ArchiveRunner>(*this);
     journal_ = std::make_unique<JournalKeeper>(state_, workspaceModel_, prompts(), clock(),
                                                c_.lblHeader, *this);
-    const MeterServices meter{state_, workspaceModel_, c_,       *runner_,      prompts(), clock(),
-                              *this,  *journal_,       archive_, identityView_, *this};
+    const MeterServices meter{state_, workspaceModel_, c_,        *runner_,      prompts(), clock(),
+                              *this,  *journal_,       *archive_, identityView_, *this};
     exchange_ = std::make_unique<Exchange>(meter);
     MeterSession& session = runner_->session();
     connect(&session, &MeterSession::identityChanged, this, &MainWindow::applyIdentity);
@@ -71,7 +73,7 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     readings_ = std::make_unique<ReadingCommands>(meter, *exchange_, *instrument_);
     workspace_ = std::make_unique<WorkspaceCommands>(
         WorkspaceServices{state_, workspaceModel_, c_, prompts(), dialogs(), *this, *journal_,
-                          archive_, dataFolder_, *this});
+                          *archive_, dataFolder_, *this});
     help_ = std::make_unique<HelpCommands>(c_, state_, prompts(), dialogs(), *this, this);
     connect(this, &MainWindow::resized, workspace_.get(), &WorkspaceCommands::windowResized);
     connect(c_.mnuExit, &QAction::triggered, this, &MainWindow::ExitProgram);
@@ -80,29 +82,31 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     connect(&workspaceModel_, &WorkspaceModel::appended, journal_.get(), &JournalKeeper::lineAdded);
     connect(&workspaceModel_, &WorkspaceModel::appended, this,
             [this](const QString& text, qint64 arrivalMs) {
-                if (archive_.runActive())
-                    archive_.runText(text, arrivalMs == WorkspaceModel::kUnknown
-                                               ? clock().wallNow().toMSecsSinceEpoch()
-                                               : arrivalMs);
+                const qint64 arrived = arrivalMs == WorkspaceModel::kUnknown
+                                           ? clock().wallNow().toMSecsSinceEpoch()
+                                           : arrivalMs;
+                archive_->runText(text, arrived);
             });
     connect(&workspaceModel_, &WorkspaceModel::appended, this, &MainWindow::showAppended);
-    connect(&archive_, &ArchiveRecorder::unavailable, this, [this](const QString& message) {
+    connect(archive_.get(), &ArchiveRunner::unavailable, this, [this](const QString& message) {
         prompts().show(message, Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
     });
     connect(c_.mnuArchive, &QAction::triggered, this, [this] {
         StopVoltageDisplay();
-        ArchiveWindow window(archive_, workspaceModel_, c_, *this, prompts(), this);
+        ArchiveWindow window(*archive_, workspaceModel_, c_, *this, prompts(), this);
         window.exec();
     });
     connect(c_.mnuArchiveReadings, &QAction::toggled, this, [this](bool on) {
         Settings::SetArchiveEnabled(on);
         // The switch itself is on the audit trail, switched off as the last thing archived.
-        const ArchiveMeter none;
+        const auto note = [this](const QString& event) {
+            archive_->recordEvent({}, event, QString());
+        };
         if (!on)
-            archive_.recordEvent(none, QStringLiteral("archiving switched off"), QString());
-        archive_.setEnabled(on);
+            note(QStringLiteral("archiving switched off"));
+        archive_->setEnabled(on);
         if (on)
-            archive_.recordEvent(none, QStringLiteral("archiving switched on"), QString());
+            note(QStringLiteral("archiving switched on"));
     });
     connect(c_.cmdChart, &QPushButton::clicked, this, &MainWindow::ShowChart);
     // Not a menu item: every menu is disabled while a run goes on.
@@ -125,6 +129,7 @@ MainWindow::~MainWindow() {
     instrument_.reset();
     exchange_.reset();
     runner_.reset();
+    archive_.reset();
 }
 
 void MainWindow::start() {
@@ -148,7 +153,7 @@ void MainWindow::start() {
         const QSignalBlocker quiet(c_.mnuArchiveReadings);
         c_.mnuArchiveReadings->setChecked(Settings::ArchiveEnabled());
     }
-    archive_.setEnabled(c_.mnuArchiveReadings->isChecked());
+    archive_->setEnabled(c_.mnuArchiveReadings->isChecked());
     journal().offerRecovery();
     connection().ConnectMeter();
 }
@@ -343,7 +348,7 @@ void MainWindow::DisableCommandsForRun(CommandStates::Run run) {
 
 void MainWindow::EnableCommandsAfterRun() {
     journal().endRun();
-    archive_.runEnded(clock().wallNow());
+    archive_->runEnded(clock().wallNow());
     commandInputs_.run = CommandStates::Run::None;
     updateCommands();
     setMessage(QString());

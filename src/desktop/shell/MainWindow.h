@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/archive/ArchiveRecorder.h"
 #include "core/settings/AppState.h"
 #include "core/workspace/WorkspaceModel.h"
 #include "desktop/instrument/IdentityView.h"
@@ -28,6 +27,7 @@ class HelpCommands;
 class JournalKeeper;
 class QPrinter;
 class ChartWindow;
+class ArchiveRunner;
 
 // What the main window is given to talk to the outside world. Tests pass recorders and fakes;
 // the program passes the real ones (see app/main.cpp).
@@ -69,7 +69,7 @@ public:
     HelpCommands& help() { return *help_; }
     JournalKeeper& journal() { return *journal_; }
     // Where every download, fetch and run is archived.
-    ArchiveRecorder& archive() { return archive_; }
+    ArchiveRunner& archive() { return *archive_; }
     // The chart window, made when first shown (nullptr before).
     ChartWindow* chartWindow() const { return chart_; }
     // The Chart button and Ctrl+T: shows the chart beside the window. It starts nothing on the
@@ -128,7 +128,7 @@ private:
     MainWindowServices services_;
     AppState state_;
     WorkspaceModel workspaceModel_;
-    ArchiveRecorder archive_;
+    std::unique_ptr<ArchiveRunner> archive_;
     MainControls c_;
     IdentityView identityView_{c_};
     std::unique_ptr<SessionRunner> runner_;

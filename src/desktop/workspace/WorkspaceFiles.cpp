@@ -1,11 +1,11 @@
 #include "desktop/workspace/WorkspaceFiles.h"
 
 #include "core/Prompts.h"
-#include "core/archive/ArchiveRecorder.h"
 #include "core/settings/AppState.h"
 #include "core/text/SavedText.h"
 #include "core/text/WorkspaceFileIO.h"
 #include "core/workspace/WorkspaceModel.h"
+#include "desktop/archive/ArchiveRunner.h"
 #include "desktop/readings/JournalKeeper.h"
 #include "desktop/shell/MainControls.h"
 #include "desktop/shell/PlatformDialogs.h"

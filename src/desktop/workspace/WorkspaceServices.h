@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class ArchiveRecorder;
+class ArchiveRunner;
 class JournalKeeper;
 class PlatformDialogs;
 class Prompts;
@@ -23,7 +23,7 @@ struct WorkspaceServices {
     PlatformDialogs& dialogs;
     ShellRoutines& shell;
     JournalKeeper& journal;
-    ArchiveRecorder& archive;  // a save is an export, on the audit trail
+    ArchiveRunner& archive;    // a save is an export, on the audit trail
     const QString& dataFolder; // filled in at start-up
     QWidget& window;
 };
