@@ -40,7 +40,12 @@ Run cli(const QStringList& args) {
 
 class CliTest : public QObject {
     Q_OBJECT
+    // What the tool archives of its runs goes here, never into the user's own archive.
+    QTemporaryDir data_;
+
 private slots:
+    void init() { qputenv("XDG_DATA_HOME", data_.path().toLocal8Bit()); }
+
     // Every profile: the status the tool prints is what the reply parser makes of the meter's
     // own replies, and the tool asked "?W" exactly where the parser says it is needed.
     void statusFollowsTheParser() {
