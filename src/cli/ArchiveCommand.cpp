@@ -84,9 +84,13 @@ int unreadable(const QString& error) {
 
 int verify(ArchiveDatabase& database, const QString& output) {
     const ArchiveVerifier::Result result = ArchiveVerifier::verify(database);
-    if (!result.ok && result.badRow == 0)
-        return unreadable(result.reason);
-    if (!Commands::writeOut(output, ArchiveVerifier::describe(result) + u'\n'))
+    const QString report = ArchiveVerifier::describe(result);
+    // A trail that could not be walked is a failure of the archive, not a finding about it.
+    if (!result.ok && result.badRow == 0) {
+        complain(report);
+        return kArchiveUnavailable;
+    }
+    if (!Commands::writeOut(output, report + u'\n'))
         return ExitCode::kLinkFailed;
     return result.ok ? ExitCode::kDone : ExitCode::kArchiveBroken;
 }
