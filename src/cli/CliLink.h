@@ -17,6 +17,7 @@ inline constexpr int kNoMeter = 3;
 inline constexpr int kPort = 4;
 inline constexpr int kLinkFailed = 5;
 inline constexpr int kMeterError = 6;
+inline constexpr int kArchiveBroken = 7;
 } // namespace ExitCode
 
 // The meter link of the command-line tool: a meter session on the real serial line, with no

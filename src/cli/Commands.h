@@ -14,6 +14,15 @@ struct LogOptions {
     ArchiveRecorder* archive = nullptr; // nullptr: not archived
 };
 
+// What `archive` looks at. Dates are ISO 8601 as typed (local time unless they say otherwise).
+struct ArchiveOptions {
+    QString file;     // empty: the default archive, the desktop's
+    QString meter;    // a serial number; empty: every meter
+    QString from, to; // records: the period; empty: open
+    bool commaDelimited = false;
+    QString output; // empty or "-": standard output
+};
+
 // The subcommands of telvio-cli. Each writes its result to standard output and returns the exit
 // code.
 namespace Commands {
@@ -26,6 +35,9 @@ int listen(CliLink& link, bool timestamps, ArchiveRecorder* archive);
 int read(CliLink& link, int intervalSeconds, int count, ArchiveRecorder* archive);
 // "glp" or "maxmin".
 int records(CliLink& link, bool glp, const LogOptions& options);
+// The archive, read back: words are what follows "archive" (meters, items, records, audit or
+// verify). Never opens a port.
+int archive(const QStringList& words, const ArchiveOptions& options);
 // Writes text to the file (replaced whole) or, for "" and "-", to standard output; false after
 // saying why it could not.
 bool writeOut(const QString& path, const QString& text);

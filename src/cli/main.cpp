@@ -26,16 +26,25 @@ Commands:
   read     timed readings, one line each: --interval S (1 to 3600), --count N (default:
            until Ctrl+C)
 
+  archive meters   the archived meters: model, serial, firmware, first and last seen, items
+  archive items    the archived items, newest first (--meter SERIAL: of one meter)
+  archive records  a meter's archived records in time order: --meter SERIAL, --from and
+                   --to DATE (ISO 8601, local time; a date --to includes that day), --csv
+  archive audit    the audit trail, oldest first (--meter SERIAL: of one meter)
+  archive verify   check the audit trail's hashes; names the first row that does not match
+
 Port and speed come from --port and --baud, else from the settings the desktop program keeps.
 Every command that talks to the meter first wakes it up, for at most --wait seconds.
+The archive commands never open a port; they read the desktop program's archive, or --archive.
 
 Exit codes:
   0  done
   2  bad usage
   3  no meter answered
-  4  port missing, in use or not permitted
+  4  port or archive missing, in use or not permitted
   5  the link failed during the transfer
-  6  the meter reported an error)";
+  6  the meter reported an error
+  7  the archive's audit trail does not verify)";
 
 int usage(const QString& text) {
     complain(text + QStringLiteral(" (see telvio-cli --help)"));
@@ -57,12 +66,12 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption wait("wait", "Seconds to wait for the meter (default 5).", "seconds",
                                   "5");
     const QCommandLineOption json("json", "status: machine-readable output.");
-    const QCommandLineOption csv("csv", "log: comma-delimited output.");
+    const QCommandLineOption csv("csv", "log, archive records: comma-delimited output.");
     const QCommandLineOption convert(
         "convert", "log: conversions, any of mS,ppK,asterisk, or none (default: the settings).",
         "list");
-    const QCommandLineOption output({"o", "output"}, "log, glp, maxmin: write to this file.",
-                                    "file");
+    const QCommandLineOption output({"o", "output"},
+                                    "log, glp, maxmin, archive: write to this file.", "file");
     const QCommandLineOption stamps("timestamps",
                                     "listen: local time (ISO 8601) before each line.");
     const QCommandLineOption interval("interval", "read: seconds between readings.", "S");
@@ -75,9 +84,16 @@ int main(int argc, char* argv[]) {
                                      "file");
     const QCommandLineOption noArchive("no-archive", "log, glp, maxmin, listen, read: do not "
                                                      "archive what this run gets.");
+    const QCommandLineOption meter("meter", "archive items, records, audit: this serial number.",
+                                   "serial");
+    const QCommandLineOption from("from", "archive records: from this date or time (ISO 8601).",
+                                  "date");
+    const QCommandLineOption to("to", "archive records: up to this date or time (ISO 8601).",
+                                "date");
     parser.addOptions({port, baud, wait, json, csv, convert, output, stamps, interval, count, byId,
-                       trace, archive, noArchive});
-    parser.addPositionalArgument("command", "ports, status, log, glp, maxmin, listen or read");
+                       trace, archive, noArchive, meter, from, to});
+    parser.addPositionalArgument("command",
+                                 "ports, status, log, glp, maxmin, listen, read or archive ...");
     parser.addHelpOption();
     parser.addVersionOption();
     if (!parser.parse(QCoreApplication::arguments()))
@@ -91,6 +107,11 @@ int main(int argc, char* argv[]) {
         return ExitCode::kDone;
     }
     const QStringList args = parser.positionalArguments();
+    if (!args.isEmpty() && args.first() == QLatin1String("archive")) {
+        const ArchiveOptions look{parser.value(archive), parser.value(meter), parser.value(from),
+                                  parser.value(to),      parser.isSet(csv),   parser.value(output)};
+        return Commands::archive(args.mid(1), look);
+    }
     if (args.size() != 1)
         return usage(QStringLiteral("give one command"));
     const QString command = args.first();

@@ -1,8 +1,12 @@
 // telvio-cli run as a process against the simulated meter: what it prints, and its exit codes.
 #include "ScriptedDialogs.h"
 #include "WindowFixture.h"
+#include "core/archive/ArchiveContent.h"
+#include "core/archive/ArchiveDatabase.h"
+#include "core/archive/ArchiveWriter.h"
 #include "core/instrument/ModelTable.h"
 #include "core/instrument/StatusReply.h"
+#include "core/text/SavedText.h"
 #include "desktop/link/Connection.h"
 #include "desktop/link/SessionRunner.h"
 
@@ -13,6 +17,9 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -33,7 +40,12 @@ Run cli(const QStringList& args) {
 
 class CliTest : public QObject {
     Q_OBJECT
+    // What the tool archives of its runs goes here, never into the user's own archive.
+    QTemporaryDir data_;
+
 private slots:
+    void init() { qputenv("XDG_DATA_HOME", data_.path().toLocal8Bit()); }
+
     // Every profile: the status the tool prints is what the reply parser makes of the meter's
     // own replies, and the tool asked "?W" exactly where the parser says it is needed.
     void statusFollowsTheParser() {
@@ -237,6 +249,93 @@ private slots:
         QVERIFY(glp.code == 5 && glp.out.count('\n') == 1000);
         const Run version = cli({"--version"});
         QVERIFY(version.code == 0 && version.out.startsWith("telvio-cli 1."));
+    }
+
+    // The tool looks back into the window's own archive file: its items newest first with what
+    // each added, a meter's records of a period as the workspace holds them and comma-delimited
+    // as log --csv writes them, the audit trail, and a verify that names the row a changed line
+    // breaks. A missing archive is named, not created.
+    void archiveLooksBack() {
+        QTemporaryDir data;
+        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", oldData); });
+        // The window's data folder: the one its organization and application names give.
+        const QString testOrganization = QCoreApplication::organizationName(),
+                      testName = QCoreApplication::applicationName();
+        QCoreApplication::setOrganizationName("Telvio");
+        QCoreApplication::setApplicationName("Telvio");
+        const QString path =
+            QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+            "/archive.sqlite";
+        QCoreApplication::setOrganizationName(testOrganization);
+        QCoreApplication::setApplicationName(testName);
+
+        ArchiveDatabase db;
+        QString error;
+        QVERIFY2(db.openFile(path, error), qPrintable(error));
+        ArchiveWriter writer(db, {"ana", "bench-pc", "Telvio 1.0"});
+        const ArchiveMeter meter{"CD200", "S123", "1.0"};
+        const QStringList log{
+            "01/03/2026 09:00:00   12.88 mS   25.0 C", "01/03/2026 09:10:00   12*90 mS   25.1 C",
+            "01/03/2026 09:20:00   12.91 mS   25.1 C", "01/03/2026 09:30:00   +OVR mS   25.2 C",
+            "01/03/2026 09:40:00   12.93 mS   25.2 C"};
+        const QDateTime nine(QDate(2026, 3, 1), QTime(9, 0));
+        const auto item = [&](const QString& kind, const QStringList& lines, int hours) {
+            ArchiveItem i = ArchiveItem::heading(kind, "ttyUSB0", {}, nine.addSecs(hours * 3600));
+            i.lines = lines;
+            return i;
+        };
+        ArchiveWriter::LogNews news;
+        qint64 glp = 0;
+        QVERIFY(writer.archiveLog(meter, item(ArchiveKind::kLog, log.mid(0, 3), 0), news, error));
+        QVERIFY(writer.archiveLog(meter, item(ArchiveKind::kLog, log, 1), news, error));
+        const QStringList cal{"Cal 1  12.88mS  K=1.02", "Cal 2   1.41mS  K=1.01"};
+        QVERIFY(writer.archiveItem(meter, item(ArchiveKind::kGlp, cal, 2), glp, error));
+        QVERIFY(writer.addNote(glp, "buffer lot 7", error));
+
+        const Run meters = cli({"archive", "meters"});
+        QVERIFY2(meters.code == 0 &&
+                     meters.out.split('\n').value(1).startsWith("CD200\tS123\t1.0\t") &&
+                     meters.out.endsWith("\t3\n"),
+                 meters.out + meters.err);
+        const Run items = cli({"archive", "items"});
+        QCOMPARE(items.code, 0);
+        QStringList rows;
+        for (const QByteArray& line : items.out.trimmed().split('\n').mid(1)) {
+            const QList<QByteArray> f = line.split('\t');
+            rows << QString(f.value(0) + ' ' + f.value(2) + ' ' + f.value(3) + ' ' + f.value(4) +
+                            ' ' + f.value(6));
+        }
+        QCOMPARE(rows, QStringList({"3 glp 2 2 buffer lot 7", "2 log 5 2 ", "1 log 3 3 "}));
+        const auto joined = [](const QStringList& lines) { return lines.join('\n') + '\n'; };
+        const Run csv = cli({"archive", "records", "--meter", "S123", "--csv"});
+        QVERIFY(csv.code == 0 && csv.out.contains(",12.90,"));
+        QCOMPARE(QString(csv.out), SavedText::contents(joined(log + cal), true, false, false, {}));
+        // From half past nine on the day itself; a date alone ends the period with its day.
+        const Run period = cli({"archive", "records", "--meter", "S123", "--from",
+                                "2026-03-01T09:30", "--to", "2026-03-01"});
+        QCOMPARE(QString(period.out), joined(log.mid(3) + cal));
+        const Run audit = cli({"archive", "audit", "--meter", "S123"});
+        QVERIFY(audit.code == 0 && audit.out.count('\n') == 5 &&
+                audit.out.contains("\tana\tbench-pc\tTelvio 1.0\tnote added\tbuffer lot 7\t"));
+
+        const Run sound = cli({"archive", "verify"});
+        QVERIFY2(sound.code == 0 && sound.out.contains("verifies: 4 rows"), sound.out);
+        QSqlQuery change(db.db());
+        QVERIFY(change.exec("UPDATE lines SET text = 'X' || substr(text, 2) WHERE item_id = 2 AND "
+                            "seq = 1"));
+        QVERIFY(change.exec(QString("SELECT id FROM audit WHERE item_id = 2 AND event = '%1'")
+                                .arg(ArchiveContent::kArchived)) &&
+                change.next());
+        const Run broken = cli({"archive", "verify"});
+        QCOMPARE(broken.code, 7);
+        QVERIFY2(broken.out.contains("at row " + change.value(0).toByteArray() + ":"), broken.out);
+
+        const QString missing = data.filePath("elsewhere.sqlite");
+        const Run none = cli({"archive", "meters", "--archive", missing});
+        QVERIFY(none.code == 4 && none.err.contains(("no archive at " + missing).toUtf8()));
+        QVERIFY(!QFile::exists(missing));
     }
 };
 
