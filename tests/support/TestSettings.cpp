@@ -11,7 +11,9 @@ QString firstRunApplication() {
 }
 } // namespace
 
-TestSettings::TestSettings() : oldHome_(qgetenv("HOME")) {
+TestSettings::TestSettings()
+    : oldHome_(qgetenv("HOME")), oldFolders_{{"XDG_DOCUMENTS_DIR", qgetenv("XDG_DOCUMENTS_DIR")},
+                                             {"XDG_DATA_HOME", qgetenv("XDG_DATA_HOME")}} {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.filePath("config"));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.filePath("config"));
     QDir(dir_.path()).mkpath(QStringLiteral("home/Documents"));
@@ -22,6 +24,13 @@ TestSettings::TestSettings() : oldHome_(qgetenv("HOME")) {
 
 TestSettings::~TestSettings() {
     qputenv("HOME", oldHome_);
+    // The folders were this test's: later programs must not write into them.
+    for (const auto& [name, value] : oldFolders_) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
 }
 
 void TestSettings::set(const QString& key, const QString& value) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -22,4 +25,5 @@ public:
 private:
     QTemporaryDir dir_;
     QByteArray oldHome_;
+    std::vector<std::pair<const char*, QByteArray>> oldFolders_;
 };

@@ -1,5 +1,6 @@
 #include "core/archive/ArchiveReader.h"
 
+#include "core/archive/ArchiveContent.h"
 #include "core/archive/ArchiveDatabase.h"
 #include "core/archive/ArchiveTypes.h"
 
@@ -45,10 +46,12 @@ std::optional<QList<ArchiveReader::Item>> ArchiveReader::items(qint64 meterId, Q
     QSqlQuery q(database_.db());
     const QString sql = QStringLiteral(
         "SELECT id, meter_id, kind, started, ended, port, header, user_name, line_count, "
-        "new_count, (SELECT text FROM notes WHERE notes.item_id = items.id ORDER BY notes.id DESC "
-        "LIMIT 1) FROM items %1 ORDER BY started DESC, id DESC");
+        "new_count, (SELECT detail FROM audit WHERE audit.item_id = items.id AND audit.event = "
+        "'%2' ORDER BY audit.id DESC LIMIT 1) FROM items %1 ORDER BY started DESC, id DESC");
     const bool all = meterId == 0;
-    if (!run(q, sql.arg(all ? QString() : QStringLiteral("WHERE meter_id = ?")),
+    // The note shown is the one on the audit trail, which the chain covers.
+    if (!run(q,
+             sql.arg(all ? QString() : QStringLiteral("WHERE meter_id = ?"), ArchiveContent::kNote),
              all ? QVariantList() : QVariantList{meterId}, error))
         return std::nullopt;
     QList<Item> result;
