@@ -24,6 +24,14 @@ bool run(QSqlQuery& q, const QString& sql, const QVariantList& values, QString& 
     }
     return true;
 }
+// The rows of a query for text, arrival and item start.
+QList<ArchiveReader::Line> linesOf(QSqlQuery& q) {
+    QList<ArchiveReader::Line> result;
+    while (q.next())
+        result.append({q.value(0).toString(), q.value(1).isNull() ? -1 : q.value(1).toLongLong(),
+                       q.value(2).toString()});
+    return result;
+}
 } // namespace
 
 std::optional<QList<ArchiveReader::Meter>> ArchiveReader::meters(QString& error) {
@@ -81,11 +89,7 @@ std::optional<QList<ArchiveReader::Line>> ArchiveReader::lines(qint64 itemId, QS
                             "lines.seq"),
              {itemId}, error))
         return std::nullopt;
-    QList<Line> result;
-    while (q.next())
-        result.append({q.value(0).toString(), q.value(1).isNull() ? -1 : q.value(1).toLongLong(),
-                       q.value(2).toString()});
-    return result;
+    return linesOf(q);
 }
 
 std::optional<QList<ArchiveReader::Line>> ArchiveReader::records(const QString& serial,
@@ -109,11 +113,7 @@ std::optional<QList<ArchiveReader::Line>> ArchiveReader::records(const QString& 
     QSqlQuery q(database_.db());
     if (!run(q, sql, values, error))
         return std::nullopt;
-    QList<Line> result;
-    while (q.next())
-        result.append({q.value(0).toString(), q.value(1).isNull() ? -1 : q.value(1).toLongLong(),
-                       q.value(2).toString()});
-    return result;
+    return linesOf(q);
 }
 
 std::optional<QList<ArchiveReader::AuditRow>> ArchiveReader::audit(qint64 meterId, QString& error) {

@@ -27,6 +27,14 @@ bool ArchiveWriter::fail(const QSqlQuery& query, QString& error) {
     return false;
 }
 
+bool ArchiveWriter::begin(QString& error) {
+    QSqlDatabase& db = database_.db();
+    if (db.transaction())
+        return true;
+    error = db.lastError().text();
+    return false;
+}
+
 bool ArchiveWriter::finish(bool ok, QString& error) {
     QSqlDatabase& db = database_.db();
     if (ok && db.commit())
@@ -199,11 +207,8 @@ bool ArchiveWriter::archivedLog(qint64 meterId, QStringList& log, QString& error
 
 bool ArchiveWriter::archiveLog(const ArchiveMeter& meter, const ArchiveItem& download,
                                LogNews& news, QString& error) {
-    QSqlDatabase& db = database_.db();
-    if (!db.transaction()) {
-        error = db.lastError().text();
+    if (!begin(error))
         return false;
-    }
     qint64 meterRow = 0;
     QStringList before;
     bool ok = meterId(meter, true, meterRow, error) && archivedLog(meterRow, before, error);
@@ -223,11 +228,8 @@ bool ArchiveWriter::archiveLog(const ArchiveMeter& meter, const ArchiveItem& dow
 
 bool ArchiveWriter::archiveItem(const ArchiveMeter& meter, const ArchiveItem& item, qint64& id,
                                 QString& error) {
-    QSqlDatabase& db = database_.db();
-    if (!db.transaction()) {
-        error = db.lastError().text();
+    if (!begin(error))
         return false;
-    }
     qint64 meterRow = 0;
     const int count = int(item.lines.size());
     const bool ok = meterId(meter, true, meterRow, error) &&
@@ -240,11 +242,8 @@ bool ArchiveWriter::archiveItem(const ArchiveMeter& meter, const ArchiveItem& it
 
 bool ArchiveWriter::beginRun(const ArchiveMeter& meter, const ArchiveItem& heading, qint64& id,
                              QString& error) {
-    QSqlDatabase& db = database_.db();
-    if (!db.transaction()) {
-        error = db.lastError().text();
+    if (!begin(error))
         return false;
-    }
     const ArchiveItem& open = heading;
     qint64 meterRow = 0;
     const bool ok = meterId(meter, true, meterRow, error) &&
@@ -260,12 +259,9 @@ bool ArchiveWriter::appendRunLine(qint64 run, int seq, const QString& text, qint
 }
 
 bool ArchiveWriter::endRun(qint64 run, const QDateTime& ended, QString& error) {
-    QSqlDatabase& db = database_.db();
-    if (!db.transaction()) {
-        error = db.lastError().text();
+    if (!begin(error))
         return false;
-    }
-    QSqlQuery q(db);
+    QSqlQuery q(database_.db());
     q.prepare(QStringLiteral("UPDATE items SET ended = ?, line_count = (SELECT COUNT(*) FROM lines "
                              "WHERE item_id = ?), new_count = (SELECT COUNT(*) FROM lines WHERE "
                              "item_id = ?) WHERE id = ? AND ended IS NULL"));
@@ -297,11 +293,9 @@ bool ArchiveWriter::endInterruptedRuns(QString& error) {
     while (q.next())
         open.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
     for (const auto& [run, meter] : open) {
-        QSqlDatabase& db = database_.db();
-        if (!db.transaction()) {
-            error = db.lastError().text();
+        if (!begin(error))
             return false;
-        }
+        QSqlDatabase& db = database_.db();
         QSqlQuery last(db);
         last.prepare(QStringLiteral("SELECT MAX(arrived) FROM lines WHERE item_id = ?"));
         last.addBindValue(run);
@@ -326,11 +320,8 @@ bool ArchiveWriter::endInterruptedRuns(QString& error) {
 
 bool ArchiveWriter::recordEvent(const ArchiveMeter& meter, const QString& event,
                                 const QString& detail, QString& error) {
-    QSqlDatabase& db = database_.db();
-    if (!db.transaction()) {
-        error = db.lastError().text();
+    if (!begin(error))
         return false;
-    }
     qint64 meterRow = 0;
     const bool ok = (!meter.known() || meterId(meter, true, meterRow, error)) &&
                     appendAudit(meterRow, 0, event, detail, error);
@@ -338,12 +329,9 @@ bool ArchiveWriter::recordEvent(const ArchiveMeter& meter, const QString& event,
 }
 
 bool ArchiveWriter::addNote(qint64 item, const QString& note, QString& error) {
-    QSqlDatabase& db = database_.db();
-    if (!db.transaction()) {
-        error = db.lastError().text();
+    if (!begin(error))
         return false;
-    }
-    QSqlQuery q(db);
+    QSqlQuery q(database_.db());
     q.prepare(QStringLiteral("SELECT meter_id FROM items WHERE id = ?"));
     q.addBindValue(item);
     bool ok = q.exec() || fail(q, error);

@@ -57,6 +57,8 @@ private:
     // The audit row of an event; item 0 for none. Items' rows carry their content's hash.
     bool appendAudit(qint64 meter, qint64 item, const QString& event, const QString& detail,
                      QString& error);
+    // One call's transaction: begun, then committed when all went well, else rolled back.
+    bool begin(QString& error);
     bool finish(bool ok, QString& error);
     bool fail(const QSqlQuery& query, QString& error);
 
