@@ -10,6 +10,7 @@
 #include "core/session/MeterSession.h"
 
 #include <Meter.h>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -73,7 +74,7 @@ private slots:
         MeterSession session{line, clock, prompts};
         QVERIFY(meter.start() && session.open(meter.portPath(), 9600) == 0);
         QVERIFY(session.queryStatus().identity.known());
-        ArchiveRecorder recorder;
+        ArchiveRecorder recorder(nullptr, dir.filePath("waiting"));
         recorder.setLocation(dir.filePath("archive.sqlite"));
         const auto download = [&] {
             const auto result = session.downloadLog();
@@ -110,7 +111,7 @@ private slots:
     // anywhere names the audit row of its item; a row taken out names the row after it.
     void anyChangeBreaksTheChain() {
         QTemporaryDir dir;
-        ArchiveRecorder recorder;
+        ArchiveRecorder recorder(nullptr, dir.filePath("waiting"));
         recorder.setLocation(dir.filePath("archive.sqlite"));
         recorder.logDownloaded(kMeter, logOf({"1 12.0 mS", "2 12.1 mS"}));
         recorder.blockFetched(kMeter, ArchiveItem::block(ArchiveKind::kGlp, "ttyUSB0", {},
@@ -176,7 +177,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("archive.sqlite");
         {
-            ArchiveRecorder recorder;
+            ArchiveRecorder recorder(nullptr, dir.filePath("waiting"));
             recorder.setLocation(path);
             recorder.runStarted(kMeter,
                                 ArchiveItem::heading(ArchiveKind::kRealTime, "ttyS0", "Cond",
@@ -194,7 +195,7 @@ private slots:
             QCOMPARE(scalar(reader, "SELECT arrived FROM lines WHERE seq = 1").toLongLong(), 1001);
             // The recorder goes without ending its run, as a killed program would.
         }
-        ArchiveRecorder next;
+        ArchiveRecorder next(nullptr, dir.filePath("waiting"));
         next.setLocation(path);
         ArchiveDatabase& db = *next.database();
         QString error;
@@ -202,6 +203,37 @@ private slots:
         QVERIFY(items && items->size() == 1);
         QCOMPARE(items->first().lines, 3);
         QVERIFY(!items->first().ended.isEmpty());
+        QVERIFY(ArchiveVerifier::verify(db).ok);
+    }
+
+    // What waits is kept in files: a program that ends before the archive can be written
+    // leaves it for the next, which archives it once; a program still running keeps its own.
+    void waitingOutlivesTheProgram() {
+        QTemporaryDir dir;
+        const QString waiting = dir.filePath("waiting");
+        {
+            ArchiveRecorder ended(nullptr, waiting);
+            ended.setLocation(dir.filePath("no/such/folder/") + QString(300, 'x') + ".sqlite");
+            ended.logDownloaded(kMeter, logOf({"1", "2"}));
+            ended.recordEvent(kMeter, "exported", "/tmp/log.txt");
+            QCOMPARE(ended.waiting(), 2);
+        }
+        QDir folder(waiting);
+        QCOMPARE(folder.entryList(QDir::Files).size(), 2);
+        // This process holds them yet; once they are an ended program's, they are taken over.
+        ArchiveRecorder next(nullptr, waiting);
+        next.setLocation(dir.filePath("archive.sqlite"));
+        next.recordEvent(kMeter, "note", "first");
+        QCOMPARE(folder.entryList(QDir::Files).size(), 2);
+        ArchiveRecorder later(nullptr, waiting);
+        later.setLocation(dir.filePath("archive.sqlite"));
+        for (const QString& name : folder.entryList(QDir::Files))
+            QVERIFY(folder.rename(name, name.section('.', 0, 0) + ".2147483646.waiting"));
+        QCOMPARE(later.logDownloaded(kMeter, logOf({"1", "2", "3"})).fresh, 1);
+        QCOMPARE(folder.entryList(QDir::Files), QStringList());
+        ArchiveDatabase& db = *later.database();
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM lines").toInt(), 3);
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM audit WHERE event = 'exported'").toInt(), 1);
         QVERIFY(ArchiveVerifier::verify(db).ok);
     }
 
@@ -213,7 +245,7 @@ private slots:
         QFile blocker(dir.filePath("file"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        ArchiveRecorder recorder;
+        ArchiveRecorder recorder(nullptr, dir.filePath("waiting"));
         QSignalSpy messages(&recorder, &ArchiveRecorder::unavailable);
         recorder.setLocation(dir.filePath("file/archive.sqlite"));
         QVERIFY(!recorder.logDownloaded(kMeter, logOf({"1", "2"})).archived);
@@ -230,6 +262,7 @@ private slots:
         recorder.setLocation(dir.filePath("archive.sqlite"));
         QCOMPARE(recorder.logDownloaded(kMeter, logOf({"1", "2", "3"})).fresh, 1);
         QCOMPARE(recorder.waiting(), 0);
+        QCOMPARE(QDir(dir.filePath("waiting")).entryList(QDir::Files), QStringList());
         ArchiveDatabase& db = *recorder.database();
         QCOMPARE(scalar(db, "SELECT COUNT(*) FROM items").toInt(), 3);
         QCOMPARE(scalar(db, "SELECT COUNT(*) FROM lines").toInt(), 5);

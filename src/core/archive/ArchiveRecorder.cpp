@@ -7,8 +7,8 @@
 
 #include <utility>
 
-ArchiveRecorder::ArchiveRecorder(QObject* parent)
-    : QObject(parent), location_(ArchiveDatabase::defaultPath()) {}
+ArchiveRecorder::ArchiveRecorder(QObject* parent, const QString& spoolFolder)
+    : QObject(parent), location_(ArchiveDatabase::defaultPath()), spool_(spoolFolder) {}
 
 ArchiveRecorder::~ArchiveRecorder() = default;
 
@@ -57,9 +57,21 @@ ArchiveDatabase* ArchiveRecorder::database() {
     return database_.get();
 }
 
+void ArchiveRecorder::wait(ArchiveSpool::Entry entry) {
+    spool_.keep(entry);
+    waiting_.append(std::move(entry));
+}
+
 bool ArchiveRecorder::ready() {
     if (!enabled_ || !database())
         return false;
+    if (!spoolTaken_) {
+        spoolTaken_ = true;
+        QList<Waiting> left;
+        for (ArchiveSpool::Entry& entry : spool_.left())
+            left.append(std::move(entry));
+        waiting_ = left + waiting_;
+    }
     while (!waiting_.isEmpty()) {
         QString error;
         if (!archive(waiting_.first(), error)) {
@@ -73,28 +85,30 @@ bool ArchiveRecorder::ready() {
 }
 
 bool ArchiveRecorder::archive(Waiting& waiting, QString& error) {
-    if (auto* whole = std::get_if<WholeItem>(&waiting)) {
-        if (whole->log) {
-            ArchiveWriter::LogNews news;
-            return writer_->archiveLog(whole->meter, whole->item, news, error);
-        }
+    if (auto* entry = std::get_if<ArchiveSpool::Entry>(&waiting)) {
+        using Type = ArchiveSpool::Entry::Type;
+        ArchiveWriter::LogNews news;
         qint64 id = 0;
-        return writer_->archiveItem(whole->meter, whole->item, id, error);
+        const bool done =
+            entry->type == Type::Log ? writer_->archiveLog(entry->meter, entry->item, news, error)
+            : entry->type == Type::Item
+                ? writer_->archiveItem(entry->meter, entry->item, id, error)
+                : writer_->recordEvent(entry->meter, entry->event, entry->detail, error);
+        if (done)
+            spool_.done(*entry);
+        return done;
     }
-    if (auto* rest = std::get_if<RunRest>(&waiting)) {
-        // What went in stays in: a retry goes on from the first line that did not.
-        while (!rest->lines.isEmpty()) {
-            if (!writer_->appendRunLine(rest->id, rest->firstSeq, rest->lines.first(),
-                                        rest->arrivals.first(), error))
-                return false;
-            ++rest->firstSeq;
-            rest->lines.removeFirst();
-            rest->arrivals.removeFirst();
-        }
-        return writer_->endRun(rest->id, rest->ended, error);
+    auto& rest = std::get<RunRest>(waiting);
+    // What went in stays in: a retry goes on from the first line that did not.
+    while (!rest.lines.isEmpty()) {
+        if (!writer_->appendRunLine(rest.id, rest.firstSeq, rest.lines.first(),
+                                    rest.arrivals.first(), error))
+            return false;
+        ++rest.firstSeq;
+        rest.lines.removeFirst();
+        rest.arrivals.removeFirst();
     }
-    const Event& event = std::get<Event>(waiting);
-    return writer_->recordEvent(event.meter, event.event, event.detail, error);
+    return writer_->endRun(rest.id, rest.ended, error);
 }
 
 ArchiveRecorder::LogNews ArchiveRecorder::logDownloaded(const ArchiveMeter& meter,
@@ -113,14 +127,14 @@ ArchiveRecorder::LogNews ArchiveRecorder::logDownloaded(const ArchiveMeter& mete
         }
         failed(error);
     }
-    waiting_.append(WholeItem{meter, download, true});
+    wait({ArchiveSpool::Entry::Type::Log, meter, download, {}, {}, {}});
     return news;
 }
 
 void ArchiveRecorder::blockFetched(const ArchiveMeter& meter, const ArchiveItem& block) {
     if (!enabled_)
         return;
-    waiting_.append(WholeItem{meter, block, false});
+    wait({ArchiveSpool::Entry::Type::Item, meter, block, {}, {}, {}});
     ready();
 }
 
@@ -128,7 +142,7 @@ void ArchiveRecorder::recordEvent(const ArchiveMeter& meter, const QString& even
                                   const QString& detail) {
     if (!enabled_)
         return;
-    waiting_.append(Event{meter, event, detail});
+    wait({ArchiveSpool::Entry::Type::Event, meter, {}, event, detail, {}});
     ready();
 }
 
@@ -208,7 +222,7 @@ void ArchiveRecorder::runEnded(const QDateTime& ended) {
     if (!enabled_)
         return;
     if (run.id == 0) {
-        waiting_.append(WholeItem{run.meter, run.item, false});
+        wait({ArchiveSpool::Entry::Type::Item, run.meter, run.item, {}, {}, {}});
     } else {
         waiting_.append(RunRest{run.id, run.archived, run.item.lines.mid(run.archived),
                                 run.item.arrivals.mid(run.archived), ended});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/archive/ArchiveDatabase.h"
+#include "core/archive/ArchiveSpool.h"
 #include "core/archive/ArchiveTypes.h"
 #include "core/archive/ArchiveWriter.h"
 
@@ -18,7 +19,9 @@ struct MeterIdentity;
 class ArchiveRecorder : public QObject {
     Q_OBJECT
 public:
-    explicit ArchiveRecorder(QObject* parent = nullptr);
+    // spoolFolder: where what waits to be archived is kept meanwhile.
+    explicit ArchiveRecorder(QObject* parent = nullptr,
+                             const QString& spoolFolder = ArchiveSpool::defaultFolder());
     // The meter as the archive files it.
     static ArchiveMeter meterOf(const MeterIdentity& identity);
     // The meter the window shows.
@@ -56,7 +59,7 @@ public:
 
     // The open archive, for looking back; nullptr (after telling why) when it cannot be opened.
     ArchiveDatabase* database();
-    // Items that wait to be archived.
+    // Items and events that wait to be archived.
     int waiting() const { return int(waiting_.size()); }
 
 signals:
@@ -64,11 +67,6 @@ signals:
     void unavailable(const QString& message);
 
 private:
-    struct WholeItem {
-        ArchiveMeter meter;
-        ArchiveItem item;
-        bool log = false;
-    };
     struct RunRest {
         qint64 id = 0;
         int firstSeq = 0;
@@ -76,11 +74,9 @@ private:
         QList<qint64> arrivals;
         QDateTime ended;
     };
-    struct Event {
-        ArchiveMeter meter;
-        QString event, detail;
-    };
-    using Waiting = std::variant<WholeItem, RunRest, Event>;
+    // Whole items and events wait in the spool; the rest of a run begun in the archive waits
+    // here only.
+    using Waiting = std::variant<ArchiveSpool::Entry, RunRest>;
     struct Run {
         ArchiveMeter meter;
         ArchiveItem item;     // every line of the run so far
@@ -93,6 +89,8 @@ private:
     // Opens the archive when it is closed; then archives what waits. False when it cannot.
     bool ready();
     bool archive(Waiting& waiting, QString& error);
+    // A whole item or an event waits, in the spool too.
+    void wait(ArchiveSpool::Entry entry);
     void failed(const QString& why);
     // Writes the run's lines not archived yet; false when the archive failed.
     bool flushRun(QString& error);
@@ -103,5 +101,7 @@ private:
     std::unique_ptr<ArchiveDatabase> database_;
     std::unique_ptr<ArchiveWriter> writer_;
     QList<Waiting> waiting_;
+    ArchiveSpool spool_;
+    bool spoolTaken_ = false; // what ended programs left has been taken over
     std::optional<Run> run_;
 };

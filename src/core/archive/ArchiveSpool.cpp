@@ -1,0 +1,128 @@
+#include "core/archive/ArchiveSpool.h"
+
+#include "core/archive/ArchiveDatabase.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace {
+QJsonObject toJson(const ArchiveSpool::Entry& e) {
+    QJsonArray arrivals;
+    for (const qint64 ms : e.item.arrivals)
+        arrivals.append(QString::number(ms));
+    return {{"type", int(e.type)},
+            {"model", e.meter.model},
+            {"serial", e.meter.serial},
+            {"firmware", e.meter.firmware},
+            {"kind", e.item.kind},
+            {"port", e.item.port},
+            {"header", e.item.header},
+            {"started", archiveTime(e.item.started)},
+            {"ended", e.item.ended.isValid() ? archiveTime(e.item.ended) : QString()},
+            {"lines", QJsonArray::fromStringList(e.item.lines)},
+            {"arrivals", arrivals},
+            {"event", e.event},
+            {"detail", e.detail}};
+}
+
+std::optional<ArchiveSpool::Entry> fromJson(const QJsonObject& o) {
+    const int type = o.value("type").toInt(-1);
+    if (type < 0 || type > int(ArchiveSpool::Entry::Type::Event))
+        return std::nullopt;
+    ArchiveSpool::Entry e;
+    e.type = ArchiveSpool::Entry::Type(type);
+    e.meter = {o.value("model").toString(), o.value("serial").toString(),
+               o.value("firmware").toString()};
+    e.item.kind = o.value("kind").toString();
+    e.item.port = o.value("port").toString();
+    e.item.header = o.value("header").toString();
+    e.item.started = QDateTime::fromString(o.value("started").toString(), Qt::ISODateWithMs);
+    e.item.ended = QDateTime::fromString(o.value("ended").toString(), Qt::ISODateWithMs);
+    for (const QJsonValue& line : o.value("lines").toArray())
+        e.item.lines.append(line.toString());
+    for (const QJsonValue& ms : o.value("arrivals").toArray())
+        e.item.arrivals.append(ms.toString().toLongLong());
+    e.event = o.value("event").toString();
+    e.detail = o.value("detail").toString();
+    return e;
+}
+
+constexpr const char* kSuffix = ".waiting";
+
+// Entry files carry the process that holds them: "<time>-<n>.<pid>.waiting".
+qint64 holderOf(const QString& name) {
+    const QStringList parts = name.split(u'.');
+    return parts.size() == 3 ? parts[1].toLongLong() : 0;
+}
+
+QString heldBy(const QString& name, qint64 pid) {
+    return name.section(u'.', 0, 0) + QStringLiteral(".%1").arg(pid) + QLatin1String(kSuffix);
+}
+
+bool running(qint64 pid) {
+    return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+} // namespace
+
+ArchiveSpool::ArchiveSpool(QString folder) : folder_(std::move(folder)) {}
+
+QString ArchiveSpool::defaultFolder() {
+    return QFileInfo(ArchiveDatabase::defaultPath()).absolutePath() +
+           QStringLiteral("/archive-waiting");
+}
+
+void ArchiveSpool::keep(Entry& entry) {
+    entry.file.clear();
+    if (!QDir().mkpath(folder_))
+        return;
+    // Names sort in the order the entries came, across runs of the program too.
+    const QString name =
+        heldBy(QStringLiteral("%1-%2")
+                   .arg(QDateTime::currentMSecsSinceEpoch(), 15, 10, QLatin1Char('0'))
+                   .arg(next_++, 6, 10, QLatin1Char('0')),
+               QCoreApplication::applicationPid());
+    QSaveFile file(QDir(folder_).filePath(name));
+    if (file.open(QIODevice::WriteOnly) &&
+        file.write(QJsonDocument(toJson(entry)).toJson(QJsonDocument::Compact)) >= 0 &&
+        file.commit())
+        entry.file = file.fileName();
+}
+
+void ArchiveSpool::done(const Entry& entry) {
+    if (!entry.file.isEmpty())
+        QFile::remove(entry.file);
+}
+
+QList<ArchiveSpool::Entry> ArchiveSpool::left() const {
+    QList<Entry> entries;
+    const QDir dir(folder_);
+    const qint64 self = QCoreApplication::applicationPid();
+    for (const QString& name :
+         dir.entryList({QStringLiteral("*") + QLatin1String(kSuffix)}, QDir::Files, QDir::Name)) {
+        // What a running program holds is its own to archive; what an ended one left is taken
+        // over, by one program only (a rename either happens or it does not).
+        const qint64 holder = holderOf(name);
+        if (holder == self || running(holder))
+            continue;
+        const QString taken = dir.filePath(heldBy(name, self));
+        if (!QFile::rename(dir.filePath(name), taken))
+            continue;
+        QFile file(taken);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // A file that cannot be read as an entry stays where it is, for a person to look at.
+        auto entry = fromJson(QJsonDocument::fromJson(file.readAll()).object());
+        if (!entry)
+            continue;
+        entry->file = file.fileName();
+        entries.append(*entry);
+    }
+    return entries;
+}
