@@ -59,6 +59,10 @@ private slots:
             const QStringList archived = randomLines(random, 8), download = randomLines(random, 8);
             QCOMPARE(NewRecords::alreadyArchived(archived, download),
                      naiveArchived(archived, download));
+            // A start of the archived log is no news.
+            const auto start = archived.mid(0, random.bounded(archived.size() + 1));
+            const NewRecords::Split split = NewRecords::split(archived, start);
+            QVERIFY(split.kept == archived.size() && split.firstNew == start.size());
         }
     }
 
@@ -91,6 +95,13 @@ private slots:
         QCOMPARE(download(), QList<int>({1, 912, 12}));
         QCOMPARE(download(), QList<int>({1, 912, 0}));
         QCOMPARE(recorder.unarchivedInLog(kMeter, 915), 3);
+        // A download stopped early, and an empty one, add nothing and leave the log whole.
+        for (const int stoppedAt : {100, 0}) {
+            ArchiveItem stopped = logOf(ArchiveItem::linesOf(session.downloadLog().text));
+            stopped.lines = stopped.lines.mid(0, stoppedAt);
+            QCOMPARE(recorder.logDownloaded(kMeter, stopped).fresh, 0);
+        }
+        QCOMPARE(download(), QList<int>({1, 912, 0}));
 
         ArchiveDatabase& db = *recorder.database();
         ArchiveWriter writer(db, Attribution::current());

@@ -212,8 +212,10 @@ bool ArchiveWriter::archiveLog(const ArchiveMeter& meter, const ArchiveItem& dow
     qint64 meterRow = 0;
     QStringList before;
     bool ok = meterId(meter, true, meterRow, error) && archivedLog(meterRow, before, error);
-    const qsizetype kept = ok ? NewRecords::alreadyArchived(before, download.lines) : 0;
-    const QStringList fresh = download.lines.mid(kept);
+    const NewRecords::Split split =
+        ok ? NewRecords::split(before, download.lines) : NewRecords::Split{};
+    const qsizetype kept = split.kept;
+    const QStringList fresh = download.lines.mid(split.firstNew);
     news.total = int(download.lines.size());
     news.fresh = int(fresh.size());
     ok = ok &&

@@ -34,4 +34,12 @@ qsizetype alreadyArchived(const QStringList& archived, const QStringList& downlo
     return prefix.back();
 }
 
+Split split(const QStringList& archived, const QStringList& download) {
+    if (download.size() <= archived.size() &&
+        std::equal(download.begin(), download.end(), archived.begin()))
+        return {archived.size(), download.size()};
+    const qsizetype k = alreadyArchived(archived, download);
+    return {k, k};
+}
+
 } // namespace NewRecords

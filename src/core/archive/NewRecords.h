@@ -11,4 +11,13 @@ namespace NewRecords {
 // How many records at the start of `download` are the end of `archived`.
 qsizetype alreadyArchived(const QStringList& archived, const QStringList& download);
 
+// What a download adds to the archived log: its records from firstNew on are new, and the
+// meter's log is then the last `kept` records of the archived one followed by them. A download
+// that is the start of the archived log (one stopped early, or an empty one) adds nothing and
+// keeps the archived log whole.
+struct Split {
+    qsizetype kept = 0, firstNew = 0;
+};
+Split split(const QStringList& archived, const QStringList& download);
+
 } // namespace NewRecords
