@@ -163,6 +163,9 @@ int ArchiveRecorder::unarchivedInLog(const ArchiveMeter& meter, int numLogged) {
 }
 
 void ArchiveRecorder::runStarted(const ArchiveMeter& meter, const ArchiveItem& heading) {
+    // A run that was never said to end ends where the next begins.
+    if (run_)
+        runEnded(heading.started);
     run_ = Run{meter, heading, 0, 0, QString(), false};
     if (!enabled_ || !ready())
         return;
