@@ -2,6 +2,7 @@
 
 #include "core/archive/ArchiveDatabase.h"
 
+#include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -66,6 +67,9 @@ QString heldBy(const QString& name, qint64 pid) {
     return name.section(u'.', 0, 0) + QStringLiteral(".%1").arg(pid) + QLatin1String(kSuffix);
 }
 
+// Counts the entries of every spool of the program, so no two of its files share a name.
+QAtomicInteger<qint64> entries;
+
 bool running(qint64 pid) {
     return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
 }
@@ -86,7 +90,7 @@ void ArchiveSpool::keep(Entry& entry) {
     const QString name =
         heldBy(QStringLiteral("%1-%2")
                    .arg(QDateTime::currentMSecsSinceEpoch(), 15, 10, QLatin1Char('0'))
-                   .arg(next_++, 6, 10, QLatin1Char('0')),
+                   .arg(entries.fetchAndAddRelaxed(1), 6, 10, QLatin1Char('0')),
                QCoreApplication::applicationPid());
     QSaveFile file(QDir(folder_).filePath(name));
     if (file.open(QIODevice::WriteOnly) &&

@@ -31,5 +31,4 @@ public:
 
 private:
     QString folder_;
-    qint64 next_ = 0;
 };
