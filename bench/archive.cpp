@@ -20,6 +20,13 @@ using namespace readingsbench;
 namespace {
 constexpr int kRecords = 10000;
 
+// The archive a program in use has: made, with its tables, before the download.
+bool existingArchive(const QString& path) {
+    ArchiveDatabase archive;
+    QString error;
+    return archive.openFile(path, error);
+}
+
 // One download through the window, in ms; archive on or off.
 double windowDownload(bool archiving) {
     BenchWindow b;
@@ -28,6 +35,8 @@ double windowDownload(bool archiving) {
     b.meter->setLogRecords(metersim::Meter::generateLog(b.meter->profile(), kRecords));
     if (!archiving)
         b.window->controls().mnuArchiveReadings->trigger();
+    else if (!existingArchive(ArchiveDatabase::defaultPath()))
+        return -1;
     BenchTimer t;
     b.window->readings().logDownload().DownloadLog();
     return t.wallMs();
@@ -49,6 +58,8 @@ double toolDownload(bool archiving) {
     QStringList args{"log", "-p", meter.portPath(), "-o", home.filePath("log.txt")};
     if (!archiving)
         args << "--no-archive";
+    else if (!existingArchive(home.filePath("data/Telvio/Telvio/archive.sqlite")))
+        return -1;
     BenchTimer t;
     tool.start(TELVIO_CLI_PATH, args);
     if (!tool.waitForFinished(60000) || tool.exitCode() != 0)

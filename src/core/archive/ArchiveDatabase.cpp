@@ -118,7 +118,7 @@ bool ArchiveDatabase::migrate(QString& error) {
                        "(id), kind TEXT NOT NULL, started TEXT NOT NULL, ended TEXT, port TEXT NOT "
                        "NULL, header TEXT NOT NULL, line_count INTEGER NOT NULL, new_count "
                        "INTEGER NOT NULL, log_kept INTEGER NOT NULL, user_name TEXT NOT NULL, "
-                       "host TEXT NOT NULL)")
+                       "host TEXT NOT NULL, process_id BIGINT NOT NULL)")
             .arg(id),
         QStringLiteral("CREATE INDEX items_by_meter ON items (meter_id, started)"),
         QStringLiteral("CREATE TABLE lines (item_id BIGINT NOT NULL, seq INTEGER NOT NULL, text "

@@ -4,11 +4,23 @@
 #include "core/archive/ArchiveDatabase.h"
 #include "core/archive/NewRecords.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 namespace {
+// The lines of an item as the archive holds them, for the hash of its audit row: an arrival
+// time that is not a time is none.
+void withLines(AuditChain::Content& content, const QStringList& lines,
+               const QList<qint64>& arrivals) {
+    content.lines = lines;
+    content.arrivals.clear();
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        content.arrivals.append(i < arrivals.size() && arrivals[i] >= 0 ? arrivals[i] : -1);
+}
+
 // Text is never NULL in the archive: an empty field is an empty text.
 QVariant text(const QString& value) {
     return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
@@ -80,29 +92,44 @@ bool ArchiveWriter::meterId(const ArchiveMeter& meter, bool create, qint64& id, 
 }
 
 bool ArchiveWriter::insertItem(qint64 meter, const ArchiveItem& item, int lineCount, int newCount,
-                               int logKept, qint64& id, QString& error) {
-    QSqlQuery q(database_.db());
-    q.prepare(QStringLiteral("INSERT INTO items (meter_id, kind, started, ended, port, header, "
-                             "line_count, new_count, log_kept, user_name, host) VALUES (?, ?, ?, "
-                             "?, ?, ?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(meter);
-    q.addBindValue(text(item.kind));
-    q.addBindValue(
-        archiveTime(item.started.isValid() ? item.started : QDateTime::currentDateTimeUtc()));
+                               int logKept, qint64& id, QString& error,
+                               AuditChain::Content* content) {
     // Only a run that is still going on has no end.
     const bool run = lineCount < 0;
     const QDateTime ended = item.ended.isValid() ? item.ended : QDateTime::currentDateTimeUtc();
-    q.addBindValue(run ? QVariant() : QVariant(archiveTime(ended)));
-    q.addBindValue(text(item.port));
-    q.addBindValue(text(item.header));
-    q.addBindValue(std::max(lineCount, 0));
+    AuditChain::Content c;
+    c.meterId = meter;
+    c.kind = item.kind;
+    c.started =
+        archiveTime(item.started.isValid() ? item.started : QDateTime::currentDateTimeUtc());
+    c.ended = run ? QString() : archiveTime(ended);
+    c.port = item.port;
+    c.header = item.header;
+    c.lineCount = std::max(lineCount, 0);
+    c.newCount = newCount;
+    c.logKept = logKept;
+    QSqlQuery q(database_.db());
+    q.prepare(QStringLiteral(
+        "INSERT INTO items (meter_id, kind, started, ended, port, header, "
+        "line_count, new_count, log_kept, user_name, host, process_id) VALUES (?, ?, ?, "
+        "?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(meter);
+    q.addBindValue(text(c.kind));
+    q.addBindValue(c.started);
+    q.addBindValue(run ? QVariant() : QVariant(c.ended));
+    q.addBindValue(text(c.port));
+    q.addBindValue(text(c.header));
+    q.addBindValue(c.lineCount);
     q.addBindValue(newCount);
     q.addBindValue(logKept);
     q.addBindValue(text(who_.user));
     q.addBindValue(text(who_.host));
+    q.addBindValue(QCoreApplication::applicationPid());
     if (!q.exec())
         return fail(q, error);
     id = q.lastInsertId().toLongLong();
+    if (content)
+        *content = std::move(c);
     return true;
 }
 
@@ -123,14 +150,17 @@ bool ArchiveWriter::insertLines(qint64 item, int firstSeq, const QStringList& li
 }
 
 bool ArchiveWriter::appendAudit(qint64 meter, qint64 item, const QString& event,
-                                const QString& detail, QString& error) {
+                                const QString& detail, QString& error,
+                                const AuditChain::Content* known) {
     QSqlDatabase& db = database_.db();
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT hash FROM audit ORDER BY id DESC LIMIT 1")))
         return fail(q, error);
     const QString previous = q.next() ? q.value(0).toString() : AuditChain::origin();
     QString content;
-    if (!ArchiveContent::hashFor(db, event, item, content, error))
+    if (known)
+        content = AuditChain::contentHash(*known);
+    else if (!ArchiveContent::hashFor(db, event, item, content, error))
         return false;
     const QDateTime now = QDateTime::currentDateTime();
     AuditChain::Row row{archiveTime(now),
@@ -218,13 +248,18 @@ bool ArchiveWriter::archiveLog(const ArchiveMeter& meter, const ArchiveItem& dow
     const QStringList fresh = download.lines.mid(split.firstNew);
     news.total = int(download.lines.size());
     news.fresh = int(fresh.size());
+    AuditChain::Content content;
     ok = ok &&
-         insertItem(meterRow, download, news.total, news.fresh, int(kept), news.item, error) &&
-         insertLines(news.item, 0, fresh, {}, error) &&
+         insertItem(meterRow, download, news.total, news.fresh, int(kept), news.item, error,
+                    &content) &&
+         insertLines(news.item, 0, fresh, {}, error);
+    if (ok)
+        withLines(content, fresh, {});
+    ok = ok &&
          appendAudit(
              meterRow, news.item, ArchiveContent::kArchived,
              QStringLiteral("log download: %1 records, %2 new").arg(news.total).arg(news.fresh),
-             error);
+             error, &content);
     return finish(ok, error);
 }
 
@@ -234,11 +269,15 @@ bool ArchiveWriter::archiveItem(const ArchiveMeter& meter, const ArchiveItem& it
         return false;
     qint64 meterRow = 0;
     const int count = int(item.lines.size());
-    const bool ok = meterId(meter, true, meterRow, error) &&
-                    insertItem(meterRow, item, count, count, 0, id, error) &&
-                    insertLines(id, 0, item.lines, item.arrivals, error) &&
-                    appendAudit(meterRow, id, ArchiveContent::kArchived,
-                                QStringLiteral("%1: %2 lines").arg(item.kind).arg(count), error);
+    AuditChain::Content content;
+    bool ok = meterId(meter, true, meterRow, error) &&
+              insertItem(meterRow, item, count, count, 0, id, error, &content) &&
+              insertLines(id, 0, item.lines, item.arrivals, error);
+    if (ok)
+        withLines(content, item.lines, item.arrivals);
+    ok = ok &&
+         appendAudit(meterRow, id, ArchiveContent::kArchived,
+                     QStringLiteral("%1: %2 lines").arg(item.kind).arg(count), error, &content);
     return finish(ok, error);
 }
 
@@ -285,15 +324,23 @@ bool ArchiveWriter::endRun(qint64 run, const QDateTime& ended, QString& error) {
 
 bool ArchiveWriter::endInterruptedRuns(QString& error) {
     QSqlQuery q(database_.db());
-    q.prepare(QStringLiteral("SELECT items.id, items.meter_id FROM items JOIN audit ON "
-                             "audit.item_id = items.id AND audit.event = ? WHERE items.ended IS "
-                             "NULL ORDER BY items.id"));
+    q.prepare(QStringLiteral("SELECT items.id, items.meter_id, items.host, items.process_id FROM "
+                             "items JOIN audit ON audit.item_id = items.id AND audit.event = ? "
+                             "WHERE items.ended IS NULL ORDER BY items.id"));
     q.addBindValue(ArchiveContent::kRunStarted);
     if (!q.exec())
         return fail(q, error);
     QList<std::pair<qint64, qint64>> open;
-    while (q.next())
-        open.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+    while (q.next()) {
+        // Only a run whose program has ended is over: another program on this computer, or
+        // this one, may still be adding to it.
+        const qint64 pid = q.value(3).toLongLong();
+        const bool gone = q.value(2).toString() == who_.host &&
+                          pid != QCoreApplication::applicationPid() &&
+                          !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+        if (gone)
+            open.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+    }
     for (const auto& [run, meter] : open) {
         if (!begin(error))
             return false;

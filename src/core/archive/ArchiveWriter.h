@@ -2,6 +2,7 @@
 
 #include "core/archive/ArchiveTypes.h"
 #include "core/archive/Attribution.h"
+#include "core/archive/AuditChain.h"
 
 #include <QString>
 
@@ -49,14 +50,16 @@ public:
 
 private:
     bool meterId(const ArchiveMeter& meter, bool create, qint64& id, QString& error);
-    // lineCount -1: a run that begins, whose end and counts come when it ends.
+    // lineCount -1: a run that begins, whose end and counts come when it ends. content: what
+    // the item's fields are in the archive, when wanted.
     bool insertItem(qint64 meter, const ArchiveItem& item, int lineCount, int newCount, int logKept,
-                    qint64& id, QString& error);
+                    qint64& id, QString& error, AuditChain::Content* content = nullptr);
     bool insertLines(qint64 item, int firstSeq, const QStringList& lines,
                      const QList<qint64>& arrivals, QString& error);
-    // The audit row of an event; item 0 for none. Items' rows carry their content's hash.
+    // The audit row of an event; item 0 for none. Items' rows carry their content's hash:
+    // `known`, the content as just written, else it is read back.
     bool appendAudit(qint64 meter, qint64 item, const QString& event, const QString& detail,
-                     QString& error);
+                     QString& error, const AuditChain::Content* known = nullptr);
     // One call's transaction: begun, then committed when all went well, else rolled back.
     bool begin(QString& error);
     bool finish(bool ok, QString& error);
