@@ -204,8 +204,12 @@ private slots:
             }
             QCOMPARE(scalar(reader, "SELECT text FROM lines WHERE seq = 2").toString(), "3 3.0");
             QCOMPARE(scalar(reader, "SELECT arrived FROM lines WHERE seq = 1").toLongLong(), 1001);
-            // The recorder goes without ending its run, as a killed program would; while its
-            // program runs, the run is its own.
+            // Another recorder of a program that still runs leaves the run open.
+            ArchiveRecorder other(nullptr, dir.filePath("waiting"));
+            other.setLocation(path);
+            QVERIFY(other.database());
+            QCOMPARE(scalar(reader, "SELECT COUNT(*) FROM items WHERE ended IS NULL").toInt(), 1);
+            // The recorder goes without ending its run, as a killed program would.
             QVERIFY(QSqlQuery(reader.db()).exec("UPDATE items SET process_id = 2147483646"));
         }
         ArchiveRecorder next(nullptr, dir.filePath("waiting"));
