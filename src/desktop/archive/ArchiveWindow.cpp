@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 QTreeWidget* makeList(QWidget* parent, const char* name, const QStringList& columns) {
@@ -242,9 +243,20 @@ void ArchiveWindow::cmdShow_Click() {
     shell_.UncheckDisplayMenus();
     workspace_.clear();
     controls_.RichTextBox1->clear();
-    for (const ArchiveReader::Line& line : *lines)
-        workspace_.append(line.text + QLatin1Char('\n'),
-                          line.arrived >= 0 ? std::optional<qint64>(line.arrived) : std::nullopt);
+    const bool received = std::any_of(lines->begin(), lines->end(),
+                                      [](const ArchiveReader::Line& l) { return l.arrived >= 0; });
+    if (received) {
+        // A run's lines come back with the times they arrived, for the chart.
+        for (const ArchiveReader::Line& line : *lines)
+            workspace_.append(line.text + QLatin1Char('\n'),
+                              line.arrived >= 0 ? std::optional(line.arrived) : std::nullopt);
+    } else {
+        QString text;
+        for (const ArchiveReader::Line& line : *lines)
+            text += line.text + QLatin1Char('\n');
+        workspace_.setText(text);
+        controls_.RichTextBox1->setPlainText(text);
+    }
     // What the archive holds is kept already; only a change asks to be saved.
     workspace_.setSaved(true);
     controls_.lblHeader->setText(header);
