@@ -81,13 +81,14 @@ bool ArchiveWriter::meterId(const ArchiveMeter& meter, bool create, qint64& id, 
         return true;
     }
     q.prepare(QStringLiteral("INSERT INTO meters (model, serial, firmware, first_seen, last_seen) "
-                             "VALUES (?, ?, ?, ?, ?)"));
+                             "VALUES (?, ?, ?, ?, ?) RETURNING id"));
     for (const QVariant& v : {text(meter.model), text(meter.serial), text(meter.firmware),
                               QVariant(now), QVariant(now)})
         q.addBindValue(v);
-    if (!q.exec())
+    // The new key as every database system gives it back (no last-insert-id of one driver).
+    if (!q.exec() || !q.next())
         return fail(q, error);
-    id = q.lastInsertId().toLongLong();
+    id = q.value(0).toLongLong();
     return true;
 }
 
@@ -112,7 +113,7 @@ bool ArchiveWriter::insertItem(qint64 meter, const ArchiveItem& item, int lineCo
     q.prepare(QStringLiteral(
         "INSERT INTO items (meter_id, kind, started, ended, port, header, "
         "line_count, new_count, log_kept, user_name, host, process_id) VALUES (?, ?, ?, "
-        "?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        "?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"));
     q.addBindValue(meter);
     q.addBindValue(text(c.kind));
     q.addBindValue(c.started);
@@ -125,9 +126,9 @@ bool ArchiveWriter::insertItem(qint64 meter, const ArchiveItem& item, int lineCo
     q.addBindValue(text(who_.user));
     q.addBindValue(text(who_.host));
     q.addBindValue(QCoreApplication::applicationPid());
-    if (!q.exec())
+    if (!q.exec() || !q.next())
         return fail(q, error);
-    id = q.lastInsertId().toLongLong();
+    id = q.value(0).toLongLong();
     if (content)
         *content = std::move(c);
     return true;
