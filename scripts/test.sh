@@ -10,6 +10,13 @@ jobs="$(nproc)"
 # Build folders may move between machines and checkouts: let ccache match them anyway.
 export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
+# The archive's tests on a server use a PostgreSQL server of their own, stopped at the end.
+pg="$(mktemp -d /tmp/telvio-pg.XXXXXX)"
+chmod 755 "$pg"
+trap 'bash "$top/scripts/pg-server.sh" stop "$pg/server"; rm -rf "$pg"' EXIT
+TELVIO_TEST_POSTGRESQL="$(bash scripts/pg-server.sh start "$pg/server")"
+export TELVIO_TEST_POSTGRESQL
+
 # The benchmarks are built and run by hand (bench/run-all); the tests do not need them.
 bash scripts/build.sh build -DTELVIO_BENCH=OFF -DCMAKE_BUILD_TYPE=Release
 (cd build && ctest --output-on-failure --parallel "$jobs")

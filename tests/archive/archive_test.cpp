@@ -223,6 +223,41 @@ private slots:
         QVERIFY(ArchiveVerifier::verify(db).ok);
     }
 
+    // The same archive on a PostgreSQL server: tables made on first use, each record once, the
+    // chain verifies and shows a changed line. The test command starts the server.
+    void onAServer() {
+        const QString server = qEnvironmentVariable("TELVIO_TEST_POSTGRESQL");
+        if (server.isEmpty())
+            QSKIP("no PostgreSQL server for tests (scripts/test.sh starts one)");
+        QString error;
+        ArchiveDatabase db;
+        QVERIFY2(db.openServer(server, error), qPrintable(error));
+        QSqlQuery q(db.db());
+        for (const char* table : {"audit", "notes", "lines", "items", "meters", "schema_version"})
+            QVERIFY(q.exec(QString("DROP TABLE IF EXISTS %1 CASCADE").arg(table)));
+        QVERIFY2(db.openServer(server, error), qPrintable(error));
+        QCOMPARE(scalar(db, "SELECT MAX(version) FROM schema_version").toInt(),
+                 ArchiveDatabase::kSchemaVersion);
+        ArchiveWriter writer(db, Attribution::current());
+        ArchiveWriter::LogNews news;
+        QVERIFY2(writer.archiveLog(kMeter, logOf({"1 a", "2 b"}), news, error), qPrintable(error));
+        QVERIFY(writer.archiveLog(kMeter, logOf({"1 a", "2 b", "3 c"}), news, error));
+        QCOMPARE(news.fresh, 1);
+        qint64 run = 0;
+        QVERIFY(writer.beginRun(kMeter,
+                                ArchiveItem::heading(ArchiveKind::kListen, "ttyS0", {},
+                                                     QDateTime::currentDateTimeUtc()),
+                                run, error));
+        QVERIFY(writer.appendRunLine(run, 0, "7.00 pH", 1000, error));
+        QVERIFY(writer.endRun(run, QDateTime::currentDateTimeUtc(), error));
+        QVERIFY(writer.addNote(run, "sample 3", error));
+        QVERIFY(ArchiveVerifier::verify(db).ok);
+        const auto records = ArchiveReader(db).records(kMeter.serial, {}, {}, error);
+        QVERIFY(records && records->size() == 4);
+        QVERIFY(QSqlQuery(db.db()).exec("UPDATE lines SET text = '3 d' WHERE text = '3 c'"));
+        QCOMPARE(ArchiveVerifier::verify(db).badRow, 2);
+    }
+
     // What waits is kept in files: a program that ends before the archive can be written
     // leaves it for the next, which archives it once; a program still running keeps its own.
     void waitingOutlivesTheProgram() {

@@ -12,7 +12,6 @@ bool coversContent(const QString& event) {
 
 bool load(QSqlDatabase& db, qint64 item, AuditChain::Content& c, QString& error) {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT meter_id, kind, started, ended, port, header, line_count, "
                              "new_count, log_kept FROM items WHERE id = ?"));
     q.addBindValue(item);

@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace {
 QAtomicInteger<int> connections;
@@ -37,9 +38,43 @@ void ArchiveDatabase::close() {
     }
 }
 
+bool ArchiveDatabase::isServer() const {
+    return db_.driverName() == QLatin1String("QPSQL");
+}
+
 QString ArchiveDatabase::idColumn() const {
-    return db_.driverName() == QLatin1String("QPSQL") ? QStringLiteral("BIGSERIAL PRIMARY KEY")
-                                                      : QStringLiteral("INTEGER PRIMARY KEY");
+    return isServer() ? QStringLiteral("BIGSERIAL PRIMARY KEY")
+                      : QStringLiteral("INTEGER PRIMARY KEY");
+}
+
+bool ArchiveDatabase::openServer(const QString& connection, QString& error) {
+    close();
+    location_ = connection;
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+        error = QStringLiteral("the PostgreSQL driver of Qt is not installed");
+        return false;
+    }
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection_);
+    const QUrl url(connection);
+    if (url.scheme() == QLatin1String("postgresql") || url.scheme() == QLatin1String("postgres")) {
+        db_.setHostName(url.host());
+        db_.setPort(url.port(5432));
+        db_.setUserName(url.userName());
+        db_.setDatabaseName(url.path().mid(1));
+    } else {
+        // libpq's own key=value words, which the driver hands on as they are.
+        db_.setConnectOptions(connection.simplified().replace(u' ', u';'));
+    }
+    if (!db_.open()) {
+        error = db_.lastError().text();
+        close();
+        return false;
+    }
+    if (!migrate(error)) {
+        close();
+        return false;
+    }
+    return true;
 }
 
 QString ArchiveDatabase::compactTable() const {
@@ -139,6 +174,23 @@ bool ArchiveDatabase::migrate(QString& error) {
     if (!db_.transaction()) {
         error = db_.lastError().text();
         return false;
+    }
+    // Two workstations starting at once: the second waits here, then finds the tables made.
+    if (isServer() && !q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7419001)"))) {
+        error = lastError(q);
+        db_.rollback();
+        return false;
+    }
+    if (isServer() && db_.tables().contains(QStringLiteral("schema_version"))) {
+        if (!q.exec(QStringLiteral("SELECT MAX(version) FROM schema_version")) || !q.next()) {
+            error = lastError(q);
+            db_.rollback();
+            return false;
+        }
+        if (q.value(0).toInt() != version) {
+            db_.rollback();
+            return migrate(error);
+        }
     }
     QStringList steps;
     if (version < 1)

@@ -18,6 +18,10 @@ public:
     // An embedded archive file, created with its folder when missing. False with the reason in
     // error: the file cannot be opened or written, is no archive, or has a newer schema.
     bool openFile(const QString& path, QString& error);
+    // An archive on a PostgreSQL server: a libpq connection string ("host=... dbname=...",
+    // "service=NAME") or URL ("postgresql://user@host:5432/telvio"). The password comes from
+    // ~/.pgpass or PGPASSFILE, as for every PostgreSQL client.
+    bool openServer(const QString& connection, QString& error);
     void close();
     bool isOpen() const { return db_.isOpen(); }
     QSqlDatabase& db() { return db_; }
@@ -28,6 +32,7 @@ public:
 
 private:
     bool migrate(QString& error);
+    bool isServer() const;
     // The column type of a table's generated key.
     QString idColumn() const;
     // Table options that save space where the system has them.

@@ -13,7 +13,8 @@ namespace ArchiveVerifier {
 Result verify(ArchiveDatabase& database) {
     Result r;
     QSqlQuery q(database.db());
-    q.setForwardOnly(true);
+    // Not forward-only: each row's item is read while the walk goes on, and a server's driver
+    // streams a forward-only result on the one connection.
     if (!q.exec(QStringLiteral("SELECT id, at_utc, at_local, user_name, host, version, meter_id, "
                                "item_id, event, detail, content_hash, prev_hash, hash FROM audit "
                                "ORDER BY id"))) {

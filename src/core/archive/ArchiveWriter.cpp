@@ -189,7 +189,6 @@ bool ArchiveWriter::appendAudit(qint64 meter, qint64 item, const QString& event,
 bool ArchiveWriter::archivedLog(qint64 meterId, QStringList& log, QString& error) {
     log.clear();
     QSqlQuery q(database_.db());
-    q.setForwardOnly(true);
     // The log as it stood at the meter's last download since its last erase: each download keeps
     // the end of the one before (log_kept records) and adds its own new ones.
     q.prepare(QStringLiteral("SELECT MAX(id) FROM audit WHERE meter_id = ? AND event = ?"));
