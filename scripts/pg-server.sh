@@ -9,7 +9,7 @@ dir="${2:?folder}"
 bin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)"
 [ -x "$bin/initdb" ] || { echo "PostgreSQL is not installed (scripts/deps.sh --tests)" >&2; exit 1; }
 # The server refuses to run as root: it runs as the postgres account then.
-as() { if [ "$(id -u)" -eq 0 ]; then su postgres -s /bin/bash -c "$*"; else bash -c "$*"; fi; }
+as() { if [ "$(id -u)" -eq 0 ]; then (cd / && su postgres -s /bin/bash -c "$*"); else bash -c "$*"; fi; }
 case "$action" in
     start)
         mkdir -p "$dir"
