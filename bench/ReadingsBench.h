@@ -102,6 +102,8 @@ public:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("config"));
         QDir(dir.path()).mkpath(QStringLiteral("home/Documents"));
         qputenv("HOME", dir.filePath("home").toLocal8Bit());
+        // The window archives what it gets: into this folder, never the user's archive.
+        qputenv("XDG_DATA_HOME", dir.filePath("home/.local/share").toLocal8Bit());
         meter = std::make_unique<metersim::Meter>(metersim::profile(profile));
         if (!meter->start())
             return false;
