@@ -17,6 +17,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 namespace {
 // The rule as it reads: the longest start of the download that equals the end of the archive.
@@ -42,6 +44,19 @@ ArchiveItem logOf(const QStringList& lines) {
 }
 
 const ArchiveMeter kMeter{"CP600", "A1234", "2.10"};
+
+// The test server's database without an archive in it.
+bool emptyServer(const QString& server) {
+    ArchiveDatabase db;
+    QString error;
+    if (!db.openServer(server, error))
+        return false;
+    QSqlQuery q(db.db());
+    for (const char* table : {"audit", "notes", "lines", "items", "meters", "schema_version"})
+        if (!q.exec(QString("DROP TABLE IF EXISTS %1 CASCADE").arg(table)))
+            return false;
+    return true;
+}
 
 // A value of one query on the archive, for looking at what it holds.
 QVariant scalar(ArchiveDatabase& db, const QString& sql) {
@@ -229,12 +244,9 @@ private slots:
         const QString server = qEnvironmentVariable("TELVIO_TEST_POSTGRESQL");
         if (server.isEmpty())
             QSKIP("no PostgreSQL server for tests (scripts/test.sh starts one)");
+        QVERIFY(emptyServer(server));
         QString error;
         ArchiveDatabase db;
-        QVERIFY2(db.openServer(server, error), qPrintable(error));
-        QSqlQuery q(db.db());
-        for (const char* table : {"audit", "notes", "lines", "items", "meters", "schema_version"})
-            QVERIFY(q.exec(QString("DROP TABLE IF EXISTS %1 CASCADE").arg(table)));
         QVERIFY2(db.openServer(server, error), qPrintable(error));
         QCOMPARE(scalar(db, "SELECT MAX(version) FROM schema_version").toInt(),
                  ArchiveDatabase::kSchemaVersion);
@@ -256,6 +268,51 @@ private slots:
         QVERIFY(records && records->size() == 4);
         QVERIFY(QSqlQuery(db.db()).exec("UPDATE lines SET text = '3 d' WHERE text = '3 c'"));
         QCOMPARE(ArchiveVerifier::verify(db).badRow, 2);
+    }
+
+    // Writers in several threads (each its own connection, as several programs would be) on a
+    // file and on a server: none waits forever, none is lost, and the chain stays one chain.
+    void manyWriters() {
+        QTemporaryDir dir;
+        QStringList archives{dir.filePath("archive.sqlite")};
+        if (const QString server = qEnvironmentVariable("TELVIO_TEST_POSTGRESQL");
+            !server.isEmpty()) {
+            QVERIFY(emptyServer(server));
+            archives << server;
+        }
+        for (const QString& where : archives) {
+            const auto open = [&](ArchiveDatabase& db, QString& error) {
+                return where.endsWith(".sqlite") ? db.openFile(where, error)
+                                                 : db.openServer(where, error);
+            };
+            std::atomic<int> written{0};
+            const auto writer = [&](int n) {
+                ArchiveDatabase db;
+                QString error;
+                if (!open(db, error))
+                    return;
+                ArchiveWriter w(db, Attribution::current());
+                const ArchiveMeter meter{"CP600", QString("W%1").arg(n), "1"};
+                for (int i = 0; i < 25; ++i) {
+                    qint64 id = 0;
+                    written +=
+                        w.archiveItem(meter, logOf({QString("%1 %2").arg(n).arg(i)}), id, error);
+                }
+            };
+            std::thread a(writer, 1), b(writer, 2);
+            a.join();
+            b.join();
+            QCOMPARE(written.load(), 50);
+            ArchiveDatabase db;
+            QString error;
+            QVERIFY(open(db, error));
+            const auto verified = ArchiveVerifier::verify(db);
+            QVERIFY2(verified.ok, qPrintable(ArchiveVerifier::describe(verified)));
+            QCOMPARE(scalar(db, "SELECT COUNT(*) FROM items WHERE meter_id IN (SELECT id FROM "
+                                "meters WHERE serial IN ('W1', 'W2'))")
+                         .toInt(),
+                     50);
+        }
     }
 
     // What waits is kept in files: a program that ends before the archive can be written

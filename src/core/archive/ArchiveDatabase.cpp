@@ -47,6 +47,25 @@ QString ArchiveDatabase::idColumn() const {
                       : QStringLiteral("INTEGER PRIMARY KEY");
 }
 
+bool ArchiveDatabase::beginWrite(QString& error) {
+    QSqlQuery q(db_);
+    const bool begun = isServer() ? db_.transaction() : q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!begun)
+        error = isServer() ? db_.lastError().text() : lastError(q);
+    return begun;
+}
+
+bool ArchiveDatabase::lockAuditTrail(QString& error) {
+    // A file has one writer at a time already.
+    if (!isServer())
+        return true;
+    QSqlQuery q(db_);
+    if (q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7419002)")))
+        return true;
+    error = lastError(q);
+    return false;
+}
+
 bool ArchiveDatabase::openServer(const QString& connection, QString& error) {
     close();
     location_ = connection;
@@ -171,17 +190,15 @@ bool ArchiveDatabase::migrate(QString& error) {
         QStringLiteral("CREATE INDEX audit_by_meter ON audit (meter_id)"),
         QStringLiteral("CREATE INDEX audit_by_item ON audit (item_id)"),
     };
-    if (!db_.transaction()) {
-        error = db_.lastError().text();
+    if (!beginWrite(error))
         return false;
-    }
-    // Two workstations starting at once: the second waits here, then finds the tables made.
+    // Two programs starting at once: the second waits here, then finds the tables made.
     if (isServer() && !q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7419001)"))) {
         error = lastError(q);
         db_.rollback();
         return false;
     }
-    if (isServer() && db_.tables().contains(QStringLiteral("schema_version"))) {
+    if (db_.tables().contains(QStringLiteral("schema_version"))) {
         if (!q.exec(QStringLiteral("SELECT MAX(version) FROM schema_version")) || !q.next()) {
             error = lastError(q);
             db_.rollback();

@@ -26,6 +26,12 @@ public:
     bool isOpen() const { return db_.isOpen(); }
     QSqlDatabase& db() { return db_; }
     const QString& location() const { return location_; }
+    // A write transaction that holds its place against other writers from the start (on a file,
+    // the write lock; on a server, an ordinary transaction).
+    bool beginWrite(QString& error);
+    // Within a write transaction: no other writer appends to the audit trail until it ends, so
+    // the chain never forks.
+    bool lockAuditTrail(QString& error);
 
     // The default archive: archive.sqlite in the desktop program's data folder.
     static QString defaultPath();

@@ -40,11 +40,7 @@ bool ArchiveWriter::fail(const QSqlQuery& query, QString& error) {
 }
 
 bool ArchiveWriter::begin(QString& error) {
-    QSqlDatabase& db = database_.db();
-    if (db.transaction())
-        return true;
-    error = db.lastError().text();
-    return false;
+    return database_.beginWrite(error);
 }
 
 bool ArchiveWriter::finish(bool ok, QString& error) {
@@ -154,6 +150,8 @@ bool ArchiveWriter::appendAudit(qint64 meter, qint64 item, const QString& event,
                                 const QString& detail, QString& error,
                                 const AuditChain::Content* known) {
     QSqlDatabase& db = database_.db();
+    if (!database_.lockAuditTrail(error))
+        return false;
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT hash FROM audit ORDER BY id DESC LIMIT 1")))
         return fail(q, error);
