@@ -84,10 +84,22 @@ bool ArchiveDatabase::openServer(const QString& connection, QString& error) {
         // libpq's own key=value words, which the driver hands on as they are.
         db_.setConnectOptions(connection.simplified().replace(u' ', u';'));
     }
+    return openAndMigrate({}, error);
+}
+
+bool ArchiveDatabase::openAndMigrate(const QStringList& settings, QString& error) {
     if (!db_.open()) {
         error = db_.lastError().text();
         close();
         return false;
+    }
+    QSqlQuery q(db_);
+    for (const QString& setting : settings) {
+        if (!q.exec(setting)) {
+            error = location_ + QStringLiteral(" is not an archive: ") + lastError(q);
+            close();
+            return false;
+        }
     }
     if (!migrate(error)) {
         close();
@@ -97,8 +109,7 @@ bool ArchiveDatabase::openServer(const QString& connection, QString& error) {
 }
 
 QString ArchiveDatabase::compactTable() const {
-    return db_.driverName() == QLatin1String("QSQLITE") ? QStringLiteral(" WITHOUT ROWID")
-                                                        : QString();
+    return isServer() ? QString() : QStringLiteral(" WITHOUT ROWID");
 }
 
 bool ArchiveDatabase::openFile(const QString& path, QString& error) {
@@ -116,26 +127,11 @@ bool ArchiveDatabase::openFile(const QString& path, QString& error) {
     db_.setDatabaseName(path);
     // A program that holds the file a moment (a backup, another writer) is waited for.
     db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db_.open()) {
-        error = db_.lastError().text();
-        close();
-        return false;
-    }
     // The SQLite-only settings: write-ahead log (readers and a backup do not stop the writer),
     // and a commit that survives a killed program without waiting for the disk each time.
-    QSqlQuery q(db_);
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
-        if (!q.exec(QString::fromLatin1(pragma))) {
-            error = path + QStringLiteral(" is not an archive: ") + lastError(q);
-            close();
-            return false;
-        }
-    }
-    if (!migrate(error)) {
-        close();
-        return false;
-    }
-    return true;
+    return openAndMigrate(
+        {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=NORMAL")},
+        error);
 }
 
 bool ArchiveDatabase::migrate(QString& error) {

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // One connection to an archive: opens (and creates) the database, brings its schema up to date
 // once, in a transaction, and knows the few words in which database systems differ. Every other
@@ -37,6 +38,9 @@ public:
     static QString defaultPath();
 
 private:
+    // Opens the connection set up, runs the settings, brings the schema up to date; closes it
+    // again on any failure.
+    bool openAndMigrate(const QStringList& settings, QString& error);
     bool migrate(QString& error);
     bool isServer() const;
     // The column type of a table's generated key.

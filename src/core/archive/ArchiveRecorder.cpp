@@ -84,16 +84,33 @@ bool ArchiveRecorder::ready() {
     return true;
 }
 
+bool ArchiveRecorder::write(const ArchiveSpool::Entry& entry, ArchiveWriter::LogNews& news,
+                            QString& error) {
+    using Type = ArchiveSpool::Entry::Type;
+    qint64 id = 0;
+    return entry.type == Type::Log ? writer_->archiveLog(entry.meter, entry.item, news, error)
+           : entry.type == Type::Item
+               ? writer_->archiveItem(entry.meter, entry.item, id, error)
+               : writer_->recordEvent(entry.meter, entry.event, entry.detail, error);
+}
+
+bool ArchiveRecorder::submit(ArchiveSpool::Entry entry, ArchiveWriter::LogNews& news) {
+    if (!enabled_)
+        return false;
+    if (ready()) {
+        QString error;
+        if (write(entry, news, error))
+            return true;
+        failed(error);
+    }
+    wait(std::move(entry));
+    return false;
+}
+
 bool ArchiveRecorder::archive(Waiting& waiting, QString& error) {
     if (auto* entry = std::get_if<ArchiveSpool::Entry>(&waiting)) {
-        using Type = ArchiveSpool::Entry::Type;
         ArchiveWriter::LogNews news;
-        qint64 id = 0;
-        const bool done =
-            entry->type == Type::Log ? writer_->archiveLog(entry->meter, entry->item, news, error)
-            : entry->type == Type::Item
-                ? writer_->archiveItem(entry->meter, entry->item, id, error)
-                : writer_->recordEvent(entry->meter, entry->event, entry->detail, error);
+        const bool done = write(*entry, news, error);
         if (done)
             spool_.done(*entry);
         return done;
@@ -115,35 +132,21 @@ ArchiveRecorder::LogNews ArchiveRecorder::logDownloaded(const ArchiveMeter& mete
                                                         const ArchiveItem& download) {
     LogNews news;
     news.total = int(download.lines.size());
-    if (!enabled_)
-        return news;
-    if (ready()) {
-        ArchiveWriter::LogNews written;
-        QString error;
-        if (writer_->archiveLog(meter, download, written, error)) {
-            news.archived = true;
-            news.fresh = written.fresh;
-            return news;
-        }
-        failed(error);
-    }
-    wait({ArchiveSpool::Entry::Type::Log, meter, download, {}, {}, {}});
+    ArchiveWriter::LogNews written;
+    news.archived = submit({ArchiveSpool::Entry::Type::Log, meter, download, {}, {}, {}}, written);
+    news.fresh = news.archived ? written.fresh : 0;
     return news;
 }
 
 void ArchiveRecorder::blockFetched(const ArchiveMeter& meter, const ArchiveItem& block) {
-    if (!enabled_)
-        return;
-    wait({ArchiveSpool::Entry::Type::Item, meter, block, {}, {}, {}});
-    ready();
+    ArchiveWriter::LogNews unused;
+    submit({ArchiveSpool::Entry::Type::Item, meter, block, {}, {}, {}}, unused);
 }
 
 void ArchiveRecorder::recordEvent(const ArchiveMeter& meter, const QString& event,
                                   const QString& detail) {
-    if (!enabled_)
-        return;
-    wait({ArchiveSpool::Entry::Type::Event, meter, {}, event, detail, {}});
-    ready();
+    ArchiveWriter::LogNews unused;
+    submit({ArchiveSpool::Entry::Type::Event, meter, {}, event, detail, {}}, unused);
 }
 
 bool ArchiveRecorder::addNote(qint64 item, const QString& text, QString& error) {
@@ -225,10 +228,11 @@ void ArchiveRecorder::runEnded(const QDateTime& ended) {
     if (!enabled_)
         return;
     if (run.id == 0) {
-        wait({ArchiveSpool::Entry::Type::Item, run.meter, run.item, {}, {}, {}});
-    } else {
-        waiting_.append(RunRest{run.id, run.archived, run.item.lines.mid(run.archived),
-                                run.item.arrivals.mid(run.archived), ended});
+        ArchiveWriter::LogNews unused;
+        submit({ArchiveSpool::Entry::Type::Item, run.meter, run.item, {}, {}, {}}, unused);
+        return;
     }
+    waiting_.append(RunRest{run.id, run.archived, run.item.lines.mid(run.archived),
+                            run.item.arrivals.mid(run.archived), ended});
     ready();
 }

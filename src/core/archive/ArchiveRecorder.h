@@ -91,6 +91,10 @@ private:
     bool archive(Waiting& waiting, QString& error);
     // A whole item or an event waits, in the spool too.
     void wait(ArchiveSpool::Entry entry);
+    bool write(const ArchiveSpool::Entry& entry, ArchiveWriter::LogNews& news, QString& error);
+    // Archives it now when the archive can be written, after what waits; else it waits. True
+    // when it is archived.
+    bool submit(ArchiveSpool::Entry entry, ArchiveWriter::LogNews& news);
     void failed(const QString& why);
     // Writes the run's lines not archived yet; false when the archive failed.
     bool flushRun(QString& error);

@@ -297,71 +297,58 @@ bool ArchiveWriter::appendRunLine(qint64 run, int seq, const QString& text, qint
     return insertLines(run, seq, {text}, {arrivedMs}, error);
 }
 
-bool ArchiveWriter::endRun(qint64 run, const QDateTime& ended, QString& error) {
+bool ArchiveWriter::closeRun(qint64 run, const QDateTime& ended, const QString& event,
+                             QString& error) {
     if (!begin(error))
         return false;
     QSqlQuery q(database_.db());
-    q.prepare(QStringLiteral("UPDATE items SET ended = ?, line_count = (SELECT COUNT(*) FROM lines "
-                             "WHERE item_id = ?), new_count = (SELECT COUNT(*) FROM lines WHERE "
-                             "item_id = ?) WHERE id = ? AND ended IS NULL"));
-    q.addBindValue(archiveTime(ended));
+    q.prepare(QStringLiteral("SELECT meter_id FROM items WHERE id = ?"));
     q.addBindValue(run);
-    q.addBindValue(run);
-    q.addBindValue(run);
-    bool ok = q.exec() || fail(q, error);
-    qint64 meter = 0;
+    bool ok = (q.exec() && q.next()) || fail(q, error);
+    const qint64 meter = ok ? q.value(0).toLongLong() : 0;
     if (ok) {
-        q.prepare(QStringLiteral("SELECT meter_id FROM items WHERE id = ?"));
-        q.addBindValue(run);
-        ok = (q.exec() && q.next()) || fail(q, error);
-        meter = ok ? q.value(0).toLongLong() : 0;
+        q.prepare(QStringLiteral("UPDATE items SET ended = ?, line_count = (SELECT COUNT(*) FROM "
+                                 "lines WHERE item_id = ?), new_count = (SELECT COUNT(*) FROM "
+                                 "lines WHERE item_id = ?) WHERE id = ? AND ended IS NULL"));
+        for (const QVariant& v :
+             {QVariant(archiveTime(ended)), QVariant(run), QVariant(run), QVariant(run)})
+            q.addBindValue(v);
+        ok = q.exec() || fail(q, error);
     }
-    ok = ok && appendAudit(meter, run, ArchiveContent::kRunEnded, QString(), error);
+    ok = ok && appendAudit(meter, run, event, QString(), error);
     return finish(ok, error);
+}
+
+bool ArchiveWriter::endRun(qint64 run, const QDateTime& ended, QString& error) {
+    return closeRun(run, ended, ArchiveContent::kRunEnded, error);
 }
 
 bool ArchiveWriter::endInterruptedRuns(QString& error) {
     QSqlQuery q(database_.db());
-    q.prepare(QStringLiteral("SELECT items.id, items.meter_id, items.host, items.process_id FROM "
-                             "items JOIN audit ON audit.item_id = items.id AND audit.event = ? "
-                             "WHERE items.ended IS NULL ORDER BY items.id"));
+    q.prepare(QStringLiteral("SELECT items.id, items.host, items.process_id, (SELECT MAX(arrived) "
+                             "FROM lines WHERE lines.item_id = items.id) FROM items JOIN audit ON "
+                             "audit.item_id = items.id AND audit.event = ? WHERE items.ended IS "
+                             "NULL ORDER BY items.id"));
     q.addBindValue(ArchiveContent::kRunStarted);
     if (!q.exec())
         return fail(q, error);
-    QList<std::pair<qint64, qint64>> open;
+    QList<std::pair<qint64, QDateTime>> over;
     while (q.next()) {
         // Only a run whose program has ended is over: another program on this computer, or
-        // this one, may still be adding to it.
-        const qint64 pid = q.value(3).toLongLong();
-        const bool gone = q.value(2).toString() == who_.host &&
+        // this one, may still be adding to it. It ended with its last line.
+        const qint64 pid = q.value(2).toLongLong();
+        const bool gone = q.value(1).toString() == who_.host &&
                           pid != QCoreApplication::applicationPid() &&
                           !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
         if (gone)
-            open.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+            over.append({q.value(0).toLongLong(),
+                         q.value(3).isNull()
+                             ? QDateTime::currentDateTimeUtc()
+                             : QDateTime::fromMSecsSinceEpoch(q.value(3).toLongLong())});
     }
-    for (const auto& [run, meter] : open) {
-        if (!begin(error))
+    for (const auto& [run, ended] : over)
+        if (!closeRun(run, ended, ArchiveContent::kRunInterrupted, error))
             return false;
-        QSqlDatabase& db = database_.db();
-        QSqlQuery last(db);
-        last.prepare(QStringLiteral("SELECT MAX(arrived) FROM lines WHERE item_id = ?"));
-        last.addBindValue(run);
-        bool ok = (last.exec() && last.next()) || fail(last, error);
-        const QDateTime ended = ok && !last.value(0).isNull()
-                                    ? QDateTime::fromMSecsSinceEpoch(last.value(0).toLongLong())
-                                    : QDateTime::currentDateTimeUtc();
-        QSqlQuery u(db);
-        u.prepare(QStringLiteral("UPDATE items SET ended = ?, line_count = (SELECT COUNT(*) FROM "
-                                 "lines WHERE item_id = ?), new_count = (SELECT COUNT(*) FROM "
-                                 "lines WHERE item_id = ?) WHERE id = ?"));
-        for (const QVariant& v :
-             {QVariant(archiveTime(ended)), QVariant(run), QVariant(run), QVariant(run)})
-            u.addBindValue(v);
-        ok = ok && (u.exec() || fail(u, error)) &&
-             appendAudit(meter, run, ArchiveContent::kRunInterrupted, QString(), error);
-        if (!finish(ok, error))
-            return false;
-    }
     return true;
 }
 

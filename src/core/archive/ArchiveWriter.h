@@ -63,6 +63,8 @@ private:
     // One call's transaction: begun, then committed when all went well, else rolled back.
     bool begin(QString& error);
     bool finish(bool ok, QString& error);
+    // A run's end and counts, with its audit row of that event.
+    bool closeRun(qint64 run, const QDateTime& ended, const QString& event, QString& error);
     bool fail(const QSqlQuery& query, QString& error);
 
     ArchiveDatabase& database_;
