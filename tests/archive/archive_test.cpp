@@ -229,6 +229,7 @@ private slots:
         }
         ArchiveRecorder next(nullptr, dir.filePath("waiting"));
         next.setLocation(path);
+        QCOMPARE(next.unarchivedInLog(kMeter, 0), 0);
         ArchiveDatabase& db = *next.database();
         QString error;
         const auto items = ArchiveReader(db).items(0, error);

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 QAtomicInteger<int> connections;
@@ -66,7 +67,25 @@ bool ArchiveDatabase::lockAuditTrail(QString& error) {
     return false;
 }
 
-bool ArchiveDatabase::openServer(const QString& connection, QString& error) {
+bool ArchiveDatabase::wantsPassword(const QString& error) {
+    return error.contains(QLatin1String("no password supplied")) ||
+           error.contains(QLatin1String("password authentication failed"));
+}
+
+QString ArchiveDatabase::describe() {
+    QSqlQuery q(db_);
+    QString system = QStringLiteral("SQLite file");
+    if (isServer() && q.exec(QStringLiteral("SHOW server_version")) && q.next())
+        system = QStringLiteral("PostgreSQL ") + q.value(0).toString().section(u' ', 0, 0);
+    const int version =
+        q.exec(QStringLiteral("SELECT MAX(version) FROM schema_version")) && q.next()
+            ? q.value(0).toInt()
+            : 0;
+    return QStringLiteral("%1, archive schema %2").arg(system).arg(version);
+}
+
+bool ArchiveDatabase::openServer(const QString& connection, QString& error,
+                                 const QString& password) {
     close();
     location_ = connection;
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
@@ -75,21 +94,36 @@ bool ArchiveDatabase::openServer(const QString& connection, QString& error) {
     }
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection_);
     const QUrl url(connection);
+    QStringList options;
     if (url.scheme() == QLatin1String("postgresql") || url.scheme() == QLatin1String("postgres")) {
         db_.setHostName(url.host());
         db_.setPort(url.port(5432));
         db_.setUserName(url.userName());
         db_.setDatabaseName(url.path().mid(1));
+        if (!url.password().isEmpty())
+            db_.setPassword(url.password());
+        for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+            options += key + u'=' + value;
     } else {
         // libpq's own key=value words, which the driver hands on as they are.
-        db_.setConnectOptions(connection.simplified().replace(u' ', u';'));
+        options = connection.simplified().split(u' ', Qt::SkipEmptyParts);
     }
+    // A server behind a cut network answers nothing: give up on it after a while, not never.
+    if (!connection.contains(QLatin1String("connect_timeout")))
+        options += QStringLiteral("connect_timeout=10");
+    db_.setConnectOptions(options.join(u';'));
+    if (!password.isEmpty())
+        db_.setPassword(password);
     return openAndMigrate({}, error);
 }
 
 bool ArchiveDatabase::openAndMigrate(const QStringList& settings, QString& error) {
+    refusedNewer_ = false;
     if (!db_.open()) {
-        error = db_.lastError().text();
+        // The server's own words; the driver's preamble says nothing more.
+        error = db_.lastError().databaseText().trimmed();
+        if (error.isEmpty())
+            error = db_.lastError().text();
         close();
         return false;
     }
@@ -148,6 +182,7 @@ bool ArchiveDatabase::migrate(QString& error) {
         return false;
     }
     if (version > kSchemaVersion) {
+        refusedNewer_ = true;
         error = QStringLiteral("the archive was made by a newer program (schema %1, this program "
                                "knows %2)")
                     .arg(version)
@@ -186,6 +221,12 @@ bool ArchiveDatabase::migrate(QString& error) {
         QStringLiteral("CREATE INDEX audit_by_meter ON audit (meter_id)"),
         QStringLiteral("CREATE INDEX audit_by_item ON audit (item_id)"),
     };
+    // Version 2: an audit row may carry where it came from (a spooled entry, a row of another
+    // archive), so what is sent again is recognised and stored once.
+    const QStringList toVersion2 = {
+        QStringLiteral("ALTER TABLE audit ADD COLUMN origin TEXT"),
+        QStringLiteral("CREATE UNIQUE INDEX audit_by_origin ON audit (origin)"),
+    };
     if (!beginWrite(error))
         return false;
     // Two programs starting at once: the second waits here, then finds the tables made.
@@ -208,6 +249,8 @@ bool ArchiveDatabase::migrate(QString& error) {
     QStringList steps;
     if (version < 1)
         steps += toVersion1;
+    if (version < 2)
+        steps += toVersion2;
     steps += QStringLiteral("DELETE FROM schema_version");
     steps += QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(kSchemaVersion);
     for (const QString& step : steps) {

@@ -9,7 +9,7 @@
 // part of the archive speaks portable SQL through db().
 class ArchiveDatabase {
 public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     ArchiveDatabase();
     ~ArchiveDatabase();
@@ -21,10 +21,18 @@ public:
     bool openFile(const QString& path, QString& error);
     // An archive on a PostgreSQL server: a libpq connection string ("host=... dbname=...",
     // "service=NAME") or URL ("postgresql://user@host:5432/telvio"). The password comes from
-    // ~/.pgpass or PGPASSFILE, as for every PostgreSQL client.
-    bool openServer(const QString& connection, QString& error);
+    // ~/.pgpass or PGPASSFILE, as for every PostgreSQL client, or is given (never kept).
+    bool openServer(const QString& connection, QString& error, const QString& password = {});
     void close();
     bool isOpen() const { return db_.isOpen(); }
+    bool isServer() const;
+    // The last open failed because the archive's schema is newer than this program's: trying
+    // again will not help.
+    bool refusedNewer() const { return refusedNewer_; }
+    // The server's answer to a password that is missing or wrong, as libpq words it.
+    static bool wantsPassword(const QString& error);
+    // One line on the open archive: what it is and its schema ("PostgreSQL 15.18, schema 2").
+    QString describe();
     QSqlDatabase& db() { return db_; }
     const QString& location() const { return location_; }
     // A write transaction that holds its place against other writers from the start (on a file,
@@ -42,7 +50,6 @@ private:
     // again on any failure.
     bool openAndMigrate(const QStringList& settings, QString& error);
     bool migrate(QString& error);
-    bool isServer() const;
     // The column type of a table's generated key.
     QString idColumn() const;
     // Table options that save space where the system has them.
@@ -51,4 +58,5 @@ private:
     QSqlDatabase db_;
     QString connection_;
     QString location_;
+    bool refusedNewer_ = false;
 };

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QUuid>
 
 namespace {
 QJsonObject toJson(const ArchiveSpool::Entry& e) {
@@ -30,12 +31,22 @@ QJsonObject toJson(const ArchiveSpool::Entry& e) {
             {"lines", QJsonArray::fromStringList(e.item.lines)},
             {"arrivals", arrivals},
             {"event", e.event},
-            {"detail", e.detail}};
+            {"detail", e.detail},
+            {"run", QString::number(e.run)},
+            {"firstSeq", e.firstSeq},
+            {"location", e.location},
+            {"origin", e.origin}};
+}
+
+QByteArray runLine(const QString& line, qint64 arrivedMs) {
+    return QJsonDocument(QJsonArray{line, QString::number(arrivedMs)})
+               .toJson(QJsonDocument::Compact) +
+           '\n';
 }
 
 std::optional<ArchiveSpool::Entry> fromJson(const QJsonObject& o) {
     const int type = o.value("type").toInt(-1);
-    if (type < 0 || type > int(ArchiveSpool::Entry::Type::Event))
+    if (type < 0 || type > int(ArchiveSpool::Entry::Type::Run))
         return std::nullopt;
     ArchiveSpool::Entry e;
     e.type = ArchiveSpool::Entry::Type(type);
@@ -52,7 +63,36 @@ std::optional<ArchiveSpool::Entry> fromJson(const QJsonObject& o) {
         e.item.arrivals.append(ms.toString().toLongLong());
     e.event = o.value("event").toString();
     e.detail = o.value("detail").toString();
+    e.run = o.value("run").toString().toLongLong();
+    e.firstSeq = o.value("firstSeq").toInt();
+    e.location = o.value("location").toString();
+    e.origin = o.value("origin").toString();
     return e;
+}
+
+// A run's file: the entry on its first line, then one line per run line, then maybe its end.
+// A last line cut short by a kill is not a line of the run.
+std::optional<ArchiveSpool::Entry> fromFile(const QByteArray& data) {
+    const QList<QByteArray> rows = data.split('\n');
+    auto entry = fromJson(QJsonDocument::fromJson(rows.value(0)).object());
+    if (!entry || entry->type != ArchiveSpool::Entry::Type::Run)
+        return entry;
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        const QJsonDocument row = QJsonDocument::fromJson(rows[i]);
+        if (row.isArray() && row.array().size() == 2) {
+            entry->item.lines.append(row.array().at(0).toString());
+            entry->item.arrivals.append(row.array().at(1).toString().toLongLong());
+        } else if (row.isObject()) {
+            entry->item.ended =
+                QDateTime::fromString(row.object().value("ended").toString(), Qt::ISODateWithMs);
+        }
+    }
+    return entry;
+}
+
+bool append(const QString& file, const QByteArray& data) {
+    QFile f(file);
+    return !file.isEmpty() && f.open(QIODevice::Append) && f.write(data) == data.size();
 }
 
 constexpr const char* kSuffix = ".waiting";
@@ -92,11 +132,28 @@ void ArchiveSpool::keep(Entry& entry) {
                    .arg(QDateTime::currentMSecsSinceEpoch(), 15, 10, QLatin1Char('0'))
                    .arg(entries.fetchAndAddRelaxed(1), 6, 10, QLatin1Char('0')),
                QCoreApplication::applicationPid());
+    if (entry.origin.isEmpty())
+        entry.origin = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QByteArray data = QJsonDocument(toJson(entry)).toJson(QJsonDocument::Compact);
+    if (entry.type == Entry::Type::Run) {
+        data += '\n';
+        for (qsizetype i = 0; i < entry.item.lines.size(); ++i)
+            data += runLine(entry.item.lines[i], entry.item.arrivals.value(i, -1));
+    }
     QSaveFile file(QDir(folder_).filePath(name));
-    if (file.open(QIODevice::WriteOnly) &&
-        file.write(QJsonDocument(toJson(entry)).toJson(QJsonDocument::Compact)) >= 0 &&
-        file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
         entry.file = file.fileName();
+}
+
+void ArchiveSpool::addRunLine(const Entry& run, const QString& line, qint64 arrivedMs) {
+    append(run.file, runLine(line, arrivedMs));
+}
+
+void ArchiveSpool::endRun(const Entry& run, const QDateTime& ended) {
+    append(
+        run.file,
+        QJsonDocument(QJsonObject{{"ended", archiveTime(ended)}}).toJson(QJsonDocument::Compact) +
+            '\n');
 }
 
 void ArchiveSpool::done(const Entry& entry) {
@@ -122,7 +179,7 @@ QList<ArchiveSpool::Entry> ArchiveSpool::left() const {
         if (!file.open(QIODevice::ReadOnly))
             continue;
         // A file that cannot be read as an entry stays where it is, for a person to look at.
-        auto entry = fromJson(QJsonDocument::fromJson(file.readAll()).object());
+        auto entry = fromFile(file.readAll());
         if (!entry)
             continue;
         entry->file = file.fileName();

@@ -40,10 +40,25 @@ bool ArchiveWriter::fail(const QSqlQuery& query, QString& error) {
 }
 
 bool ArchiveWriter::begin(QString& error) {
-    return database_.beginWrite(error);
+    if (database_.beginWrite(error))
+        return true;
+    next_ = {};
+    return false;
+}
+
+bool ArchiveWriter::findOrigin(const QString& origin, bool& found, qint64& item, QString& error) {
+    QSqlQuery q(database_.db());
+    q.prepare(QStringLiteral("SELECT item_id FROM audit WHERE origin = ?"));
+    q.addBindValue(origin);
+    if (!q.exec())
+        return fail(q, error);
+    found = q.next();
+    item = found ? q.value(0).toLongLong() : 0;
+    return true;
 }
 
 bool ArchiveWriter::finish(bool ok, QString& error) {
+    next_ = {};
     QSqlDatabase& db = database_.db();
     if (ok && db.commit())
         return true;
@@ -55,37 +70,38 @@ bool ArchiveWriter::finish(bool ok, QString& error) {
 
 bool ArchiveWriter::meterId(const ArchiveMeter& meter, bool create, qint64& id, QString& error) {
     QSqlQuery q(database_.db());
+    const QString now = archiveTime(QDateTime::currentDateTimeUtc());
+    if (create) {
+        // Two programs that meet a new meter at once: one row, and each finds it.
+        q.prepare(QStringLiteral("INSERT INTO meters (model, serial, firmware, first_seen, "
+                                 "last_seen) VALUES (?, ?, ?, ?, ?) ON CONFLICT (model, serial) "
+                                 "DO NOTHING"));
+        for (const QVariant& v : {text(meter.model), text(meter.serial), text(meter.firmware),
+                                  QVariant(now), QVariant(now)})
+            q.addBindValue(v);
+        if (!q.exec())
+            return fail(q, error);
+    }
     q.prepare(QStringLiteral("SELECT id, firmware FROM meters WHERE model = ? AND serial = ?"));
     q.addBindValue(text(meter.model));
     q.addBindValue(text(meter.serial));
     if (!q.exec())
         return fail(q, error);
-    const QString now = archiveTime(QDateTime::currentDateTimeUtc());
-    if (q.next()) {
-        id = q.value(0).toLongLong();
-        if (!create)
-            return true;
-        const QString firmware = meter.firmware.isEmpty() ? q.value(1).toString() : meter.firmware;
-        q.prepare(QStringLiteral("UPDATE meters SET last_seen = ?, firmware = ? WHERE id = ?"));
-        q.addBindValue(now);
-        q.addBindValue(text(firmware));
-        q.addBindValue(id);
-        return q.exec() || fail(q, error);
-    }
-    if (!create) {
+    if (!q.next()) {
         id = 0;
         return true;
     }
-    q.prepare(QStringLiteral("INSERT INTO meters (model, serial, firmware, first_seen, last_seen) "
-                             "VALUES (?, ?, ?, ?, ?) RETURNING id"));
-    for (const QVariant& v : {text(meter.model), text(meter.serial), text(meter.firmware),
-                              QVariant(now), QVariant(now)})
-        q.addBindValue(v);
-    // The new key as every database system gives it back (no last-insert-id of one driver).
-    if (!q.exec() || !q.next())
-        return fail(q, error);
     id = q.value(0).toLongLong();
-    return true;
+    if (!create)
+        return true;
+    // The update also holds the meter's row to the end of the transaction: two writers of one
+    // meter take turns, and the second sees what the first archived.
+    const QString firmware = meter.firmware.isEmpty() ? q.value(1).toString() : meter.firmware;
+    q.prepare(QStringLiteral("UPDATE meters SET last_seen = ?, firmware = ? WHERE id = ?"));
+    q.addBindValue(now);
+    q.addBindValue(text(firmware));
+    q.addBindValue(id);
+    return q.exec() || fail(q, error);
 }
 
 bool ArchiveWriter::insertItem(qint64 meter, const ArchiveItem& item, int lineCount, int newCount,
@@ -134,7 +150,9 @@ bool ArchiveWriter::insertLines(qint64 item, int firstSeq, const QStringList& li
                                 const QList<qint64>& arrivals, QString& error) {
     QSqlQuery q(database_.db());
     q.prepare(
-        QStringLiteral("INSERT INTO lines (item_id, seq, text, arrived) VALUES (?, ?, ?, ?)"));
+        // A line sent again (its first sending went in, its answer was lost) is stored once.
+        QStringLiteral("INSERT INTO lines (item_id, seq, text, arrived) VALUES (?, ?, ?, ?) ON "
+                       "CONFLICT (item_id, seq) DO NOTHING"));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         q.bindValue(0, item);
         q.bindValue(1, firstSeq + int(i));
@@ -162,24 +180,27 @@ bool ArchiveWriter::appendAudit(qint64 meter, qint64 item, const QString& event,
     else if (!ArchiveContent::hashFor(db, event, item, content, error))
         return false;
     const QDateTime now = QDateTime::currentDateTime();
-    AuditChain::Row row{archiveTime(now),
-                        now.toString(Qt::ISODateWithMs) + QLatin1Char(' ') +
-                            now.timeZoneAbbreviation(),
-                        who_.user,
-                        who_.host,
-                        who_.version,
+    const Attribution& who = next_.who ? *next_.who : who_;
+    AuditChain::Row row{next_.atUtc.isEmpty() ? archiveTime(now) : next_.atUtc,
+                        next_.atLocal.isEmpty() ? now.toString(Qt::ISODateWithMs) +
+                                                      QLatin1Char(' ') + now.timeZoneAbbreviation()
+                                                : next_.atLocal,
+                        who.user,
+                        who.host,
+                        who.version,
                         meter,
                         item,
                         event,
                         detail};
     q.prepare(QStringLiteral("INSERT INTO audit (at_utc, at_local, user_name, host, version, "
-                             "meter_id, item_id, event, detail, content_hash, prev_hash, hash) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                             "meter_id, item_id, event, detail, content_hash, prev_hash, hash, "
+                             "origin) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const QVariant& v :
          {QVariant(row.atUtc), QVariant(row.atLocal), text(row.user), text(row.host),
           text(row.version), meter ? QVariant(meter) : QVariant(),
           item ? QVariant(item) : QVariant(), text(event), text(detail), QVariant(content),
-          QVariant(previous), QVariant(AuditChain::rowHash(previous, row, content))})
+          QVariant(previous), QVariant(AuditChain::rowHash(previous, row, content)),
+          next_.origin.isEmpty() ? QVariant() : QVariant(next_.origin)})
         q.addBindValue(v);
     return q.exec() || fail(q, error);
 }
@@ -291,6 +312,17 @@ bool ArchiveWriter::beginRun(const ArchiveMeter& meter, const ArchiveItem& headi
     return finish(ok, error);
 }
 
+bool ArchiveWriter::beginRunOnce(const ArchiveMeter& meter, const ArchiveItem& heading,
+                                 const QString& origin, qint64& id, QString& error) {
+    bool found = false;
+    if (!origin.isEmpty() && !findOrigin(origin, found, id, error))
+        return false;
+    if (found)
+        return true;
+    setProvenance({origin, std::nullopt, {}, {}});
+    return beginRun(meter, heading, id, error);
+}
+
 bool ArchiveWriter::appendRunLine(qint64 run, int seq, const QString& text, qint64 arrivedMs,
                                   QString& error) {
     // One line, one statement: SQLite commits it on its own, so a kill loses no whole line.
@@ -315,12 +347,17 @@ bool ArchiveWriter::closeRun(qint64 run, const QDateTime& ended, const QString& 
             q.addBindValue(v);
         ok = q.exec() || fail(q, error);
     }
+    // A run that has ended already (its end was sent again) keeps its one end.
+    if (ok && q.numRowsAffected() == 0)
+        return finish(true, error);
     ok = ok && appendAudit(meter, run, event, QString(), error);
     return finish(ok, error);
 }
 
-bool ArchiveWriter::endRun(qint64 run, const QDateTime& ended, QString& error) {
-    return closeRun(run, ended, ArchiveContent::kRunEnded, error);
+bool ArchiveWriter::endRun(qint64 run, const QDateTime& ended, QString& error, bool interrupted) {
+    return closeRun(run, ended,
+                    interrupted ? ArchiveContent::kRunInterrupted : ArchiveContent::kRunEnded,
+                    error);
 }
 
 bool ArchiveWriter::endInterruptedRuns(QString& error) {

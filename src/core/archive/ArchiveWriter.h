@@ -4,7 +4,9 @@
 #include "core/archive/Attribution.h"
 #include "core/archive/AuditChain.h"
 
+#include <QDateTime>
 #include <QString>
+#include <optional>
 
 class ArchiveDatabase;
 class QSqlQuery;
@@ -15,6 +17,18 @@ class QSqlQuery;
 class ArchiveWriter {
 public:
     ArchiveWriter(ArchiveDatabase& database, Attribution who);
+
+    // Where the audit row of the next write comes from, when not from this program just now:
+    // origin names it once in the archive (a spooled entry, a row of another archive); who and
+    // the times, when set, are those of the row it copies.
+    struct Provenance {
+        QString origin;
+        std::optional<Attribution> who;
+        QString atUtc, atLocal;
+    };
+    void setProvenance(Provenance provenance) { next_ = std::move(provenance); }
+    // Whether an audit row of that origin is in the archive already, and its item (0: none).
+    bool findOrigin(const QString& origin, bool& found, qint64& item, QString& error);
 
     struct LogNews {
         qint64 item = 0;
@@ -32,8 +46,12 @@ public:
     // A run, line by line as it arrives.
     bool beginRun(const ArchiveMeter& meter, const ArchiveItem& heading, qint64& id,
                   QString& error);
+    // A run that may have been begun before under origin (its answer lost): then that one.
+    bool beginRunOnce(const ArchiveMeter& meter, const ArchiveItem& heading, const QString& origin,
+                      qint64& id, QString& error);
     bool appendRunLine(qint64 run, int seq, const QString& text, qint64 arrivedMs, QString& error);
-    bool endRun(qint64 run, const QDateTime& ended, QString& error);
+    // interrupted: its program ended before the run did.
+    bool endRun(qint64 run, const QDateTime& ended, QString& error, bool interrupted = false);
     // Runs a killed program left open are ended, as far as their lines go.
     bool endInterruptedRuns(QString& error);
 
@@ -69,4 +87,5 @@ private:
 
     ArchiveDatabase& database_;
     Attribution who_;
+    Provenance next_;
 };
