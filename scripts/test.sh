@@ -14,8 +14,17 @@ export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true CCACHE_SLOPPINESS=pch_defines
 pg="$(mktemp -d /tmp/telvio-pg.XXXXXX)"
 chmod 755 "$pg"
 trap 'bash "$top/scripts/pg-server.sh" stop "$pg/server"; rm -rf "$pg"' EXIT
-TELVIO_TEST_POSTGRESQL="$(bash scripts/pg-server.sh start "$pg/server")"
-export TELVIO_TEST_POSTGRESQL
+# Its tests stop and start it (pg-server.sh halt, resume). A server that cannot start fails the
+# run, unless TELVIO_TEST_WITHOUT_SERVER=1 asks to skip its tests (they say why).
+if TELVIO_TEST_POSTGRESQL="$(bash scripts/pg-server.sh start "$pg/server")"; then
+    export TELVIO_TEST_POSTGRESQL TELVIO_TEST_POSTGRESQL_DIR="$pg/server"
+    export TELVIO_TEST_POSTGRESQL_SCRIPT="$top/scripts/pg-server.sh"
+elif [ "${TELVIO_TEST_WITHOUT_SERVER:-}" = 1 ]; then
+    echo "warning: no PostgreSQL server for the tests; its tests are skipped" >&2
+else
+    echo "The PostgreSQL server for the tests did not start" >&2
+    exit 1
+fi
 
 # The benchmarks are built and run by hand (bench/run-all); the tests do not need them.
 bash scripts/build.sh build -DTELVIO_BENCH=OFF -DCMAKE_BUILD_TYPE=Release

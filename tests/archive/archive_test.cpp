@@ -2,6 +2,7 @@
 // shows any change, runs archived line by line, and an archive that cannot be written.
 #include "PromptRecorder.h"
 #include "QuickLine.h"
+#include "archive/ArchiveFixtures.h"
 #include "core/archive/ArchiveContent.h"
 #include "core/archive/ArchiveReader.h"
 #include "core/archive/ArchiveRecorder.h"
@@ -36,33 +37,6 @@ QStringList randomLines(QRandomGenerator& random, int most) {
     return lines;
 }
 
-ArchiveItem logOf(const QStringList& lines) {
-    ArchiveItem item = ArchiveItem::heading(ArchiveKind::kLog, "ttyUSB0", QString(),
-                                            QDateTime::currentDateTimeUtc());
-    item.lines = lines;
-    return item;
-}
-
-const ArchiveMeter kMeter{"CP600", "A1234", "2.10"};
-
-// The test server's database without an archive in it.
-bool emptyServer(const QString& server) {
-    ArchiveDatabase db;
-    QString error;
-    if (!db.openServer(server, error))
-        return false;
-    QSqlQuery q(db.db());
-    for (const char* table : {"audit", "notes", "lines", "items", "meters", "schema_version"})
-        if (!q.exec(QString("DROP TABLE IF EXISTS %1 CASCADE").arg(table)))
-            return false;
-    return true;
-}
-
-// A value of one query on the archive, for looking at what it holds.
-QVariant scalar(ArchiveDatabase& db, const QString& sql) {
-    QSqlQuery q(db.db());
-    return q.exec(sql) && q.next() ? q.value(0) : QVariant();
-}
 } // namespace
 
 class ArchiveTest : public QObject {
@@ -237,83 +211,6 @@ private slots:
         QCOMPARE(items->first().lines, 3);
         QVERIFY(!items->first().ended.isEmpty());
         QVERIFY(ArchiveVerifier::verify(db).ok);
-    }
-
-    // The same archive on a PostgreSQL server: tables made on first use, each record once, the
-    // chain verifies and shows a changed line. The test command starts the server.
-    void onAServer() {
-        const QString server = qEnvironmentVariable("TELVIO_TEST_POSTGRESQL");
-        if (server.isEmpty())
-            QSKIP("no PostgreSQL server for tests (scripts/test.sh starts one)");
-        QVERIFY(emptyServer(server));
-        QString error;
-        ArchiveDatabase db;
-        QVERIFY2(db.openServer(server, error), qPrintable(error));
-        QCOMPARE(scalar(db, "SELECT MAX(version) FROM schema_version").toInt(),
-                 ArchiveDatabase::kSchemaVersion);
-        ArchiveWriter writer(db, Attribution::current());
-        ArchiveWriter::LogNews news;
-        QVERIFY2(writer.archiveLog(kMeter, logOf({"1 a", "2 b"}), news, error), qPrintable(error));
-        QVERIFY(writer.archiveLog(kMeter, logOf({"1 a", "2 b", "3 c"}), news, error));
-        QCOMPARE(news.fresh, 1);
-        qint64 run = 0;
-        QVERIFY(writer.beginRun(kMeter,
-                                ArchiveItem::heading(ArchiveKind::kListen, "ttyS0", {},
-                                                     QDateTime::currentDateTimeUtc()),
-                                run, error));
-        QVERIFY(writer.appendRunLine(run, 0, "7.00 pH", 1000, error));
-        QVERIFY(writer.endRun(run, QDateTime::currentDateTimeUtc(), error));
-        QVERIFY(writer.addNote(run, "sample 3", error));
-        QVERIFY(ArchiveVerifier::verify(db).ok);
-        const auto records = ArchiveReader(db).records(kMeter.serial, {}, {}, error);
-        QVERIFY(records && records->size() == 4);
-        QVERIFY(QSqlQuery(db.db()).exec("UPDATE lines SET text = '3 d' WHERE text = '3 c'"));
-        QCOMPARE(ArchiveVerifier::verify(db).badRow, 2);
-    }
-
-    // Writers in several threads (each its own connection, as several programs would be) on a
-    // file and on a server: none waits forever, none is lost, and the chain stays one chain.
-    void manyWriters() {
-        QTemporaryDir dir;
-        QStringList archives{dir.filePath("archive.sqlite")};
-        if (const QString server = qEnvironmentVariable("TELVIO_TEST_POSTGRESQL");
-            !server.isEmpty()) {
-            QVERIFY(emptyServer(server));
-            archives << server;
-        }
-        for (const QString& where : archives) {
-            const auto open = [&](ArchiveDatabase& db, QString& error) {
-                return where.endsWith(".sqlite") ? db.openFile(where, error)
-                                                 : db.openServer(where, error);
-            };
-            std::atomic<int> written{0};
-            const auto writer = [&](int n) {
-                ArchiveDatabase db;
-                QString error;
-                if (!open(db, error))
-                    return;
-                ArchiveWriter w(db, Attribution::current());
-                const ArchiveMeter meter{"CP600", QString("W%1").arg(n), "1"};
-                for (int i = 0; i < 25; ++i) {
-                    qint64 id = 0;
-                    written +=
-                        w.archiveItem(meter, logOf({QString("%1 %2").arg(n).arg(i)}), id, error);
-                }
-            };
-            std::thread a(writer, 1), b(writer, 2);
-            a.join();
-            b.join();
-            QCOMPARE(written.load(), 50);
-            ArchiveDatabase db;
-            QString error;
-            QVERIFY(open(db, error));
-            const auto verified = ArchiveVerifier::verify(db);
-            QVERIFY2(verified.ok, qPrintable(ArchiveVerifier::describe(verified)));
-            QCOMPARE(scalar(db, "SELECT COUNT(*) FROM items WHERE meter_id IN (SELECT id FROM "
-                                "meters WHERE serial IN ('W1', 'W2'))")
-                         .toInt(),
-                     50);
-        }
     }
 
     // What waits is kept in files: a program that ends before the archive can be written

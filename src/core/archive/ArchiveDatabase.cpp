@@ -124,6 +124,10 @@ bool ArchiveDatabase::openAndMigrate(const QStringList& settings, QString& error
         error = db_.lastError().databaseText().trimmed();
         if (error.isEmpty())
             error = db_.lastError().text();
+        // libpq's words for a peer that does not speak its protocol say little to a person.
+        if (error.contains(QLatin1String("expected authentication request")) ||
+            error.contains(QLatin1String("invalid response to SSL negotiation")))
+            error = QStringLiteral("%1 is not a PostgreSQL server (%2)").arg(location_, error);
         close();
         return false;
     }

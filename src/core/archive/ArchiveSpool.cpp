@@ -134,11 +134,17 @@ void ArchiveSpool::keep(Entry& entry) {
                QCoreApplication::applicationPid());
     if (entry.origin.isEmpty())
         entry.origin = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QByteArray data = QJsonDocument(toJson(entry)).toJson(QJsonDocument::Compact);
+    QByteArray data;
     if (entry.type == Entry::Type::Run) {
-        data += '\n';
+        // The run's lines follow the entry, a row each, as more of them will.
+        Entry heading = entry;
+        heading.item.lines.clear();
+        heading.item.arrivals.clear();
+        data = QJsonDocument(toJson(heading)).toJson(QJsonDocument::Compact) + '\n';
         for (qsizetype i = 0; i < entry.item.lines.size(); ++i)
             data += runLine(entry.item.lines[i], entry.item.arrivals.value(i, -1));
+    } else {
+        data = QJsonDocument(toJson(entry)).toJson(QJsonDocument::Compact);
     }
     QSaveFile file(QDir(folder_).filePath(name));
     if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
