@@ -1,6 +1,7 @@
 #include "cli/CliLink.h"
 #include "cli/Commands.h"
 #include "core/archive/ArchiveDatabase.h"
+#include "core/archive/ArchivePush.h"
 #include "core/archive/ArchiveReader.h"
 #include "core/archive/ArchiveVerifier.h"
 #include "core/text/SavedText.h"
@@ -95,13 +96,33 @@ int verify(ArchiveDatabase& database, const QString& output) {
     return result.ok ? ExitCode::kDone : ExitCode::kArchiveBroken;
 }
 
+int push(ArchiveDatabase& source, const QString& server) {
+    ArchiveDatabase target;
+    QString error;
+    if (!Commands::openArchiveServer(target, server, error)) {
+        complain(QStringLiteral("the archive server cannot be opened: ") + error);
+        return kArchiveUnavailable;
+    }
+    ArchivePush::Result result;
+    if (!ArchivePush::push(source, target, result, error)) {
+        complain(error);
+        return error.contains(QLatin1String("does not verify")) ? ExitCode::kArchiveBroken
+                                                                : kArchiveUnavailable;
+    }
+    complain(QStringLiteral("%1 audit rows copied to the server, %2 were there already")
+                 .arg(result.copied)
+                 .arg(result.present));
+    return ExitCode::kDone;
+}
+
 } // namespace
 
 // Each command reads what it shows in one go and writes it out whole.
 int Commands::archive(const QStringList& words, const ArchiveOptions& options) {
-    const QStringList commands{"meters", "items", "records", "audit", "verify"};
+    const QStringList commands{"meters", "items", "records", "audit", "verify", "push"};
     if (words.size() != 1 || !commands.contains(words.first())) {
-        complain(QStringLiteral("archive takes one of meters, items, records, audit, verify"));
+        complain(
+            QStringLiteral("archive takes one of meters, items, records, audit, verify, push"));
         return ExitCode::kUsage;
     }
     const QString command = words.first();
@@ -115,20 +136,30 @@ int Commands::archive(const QStringList& words, const ArchiveOptions& options) {
         complain(QStringLiteral("archive records needs --meter SERIAL"));
         return ExitCode::kUsage;
     }
+    const bool isPush = command == QLatin1String("push");
+    if (isPush && options.pushTo.isEmpty()) {
+        complain(QStringLiteral("archive push needs --to URL, the server to copy the archive to"));
+        return ExitCode::kUsage;
+    }
+    // A push always copies a file; the rest look at the server when there is one.
+    const bool onServer = !options.server.isEmpty() && !isPush;
     // Opening creates a missing archive; looking back must not leave an empty one behind.
     const QString path = options.file.isEmpty() ? ArchiveDatabase::defaultPath() : options.file;
-    if (!QFileInfo(path).isFile()) {
+    if (!onServer && !QFileInfo(path).isFile()) {
         complain(QStringLiteral("there is no archive at ") + path);
         return kArchiveUnavailable;
     }
     ArchiveDatabase database;
     QString error;
-    if (!database.openFile(path, error)) {
+    if (onServer ? !Commands::openArchiveServer(database, options.server, error)
+                 : !database.openFile(path, error)) {
         complain(QStringLiteral("the archive cannot be opened: ") + error);
         return kArchiveUnavailable;
     }
     if (command == QLatin1String("verify"))
         return verify(database, options.output);
+    if (isPush)
+        return push(database, options.pushTo);
 
     ArchiveReader reader(database);
     qint64 meter = 0;

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+class ArchiveDatabase;
 class ArchiveRecorder;
 class CliLink;
 
@@ -16,7 +17,9 @@ struct LogOptions {
 
 // What `archive` looks at. Dates are ISO 8601 as typed (local time unless they say otherwise).
 struct ArchiveOptions {
-    QString file;     // empty: the default archive, the desktop's
+    QString file;     // empty: the server, else the default archive, the desktop's
+    QString server;   // a connection string or URL; empty: the file
+    QString pushTo;   // push: the server to copy the archive to
     QString meter;    // a serial number; empty: every meter
     QString from, to; // records: the period; empty: open
     bool commaDelimited = false;
@@ -38,6 +41,13 @@ int records(CliLink& link, bool glp, const LogOptions& options);
 // The archive, read back: words are what follows "archive" (meters, items, records, audit or
 // verify). Never opens a port.
 int archive(const QStringList& words, const ArchiveOptions& options);
+// The archive server's password, asked at the terminal (without echo); empty when there is no
+// terminal to ask at.
+QString askPassword(const QString& server);
+// Opens the archive server, asking for its password when it wants one; asked: the password
+// that was asked for and worked, if one was.
+bool openArchiveServer(ArchiveDatabase& database, const QString& server, QString& error,
+                       QString* asked = nullptr);
 // Writes text to the file (replaced whole) or, for "" and "-", to standard output; false after
 // saying why it could not.
 bool writeOut(const QString& path, const QString& text);

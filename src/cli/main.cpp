@@ -1,6 +1,7 @@
 // telvio-cli: the meter work of Telvio from a terminal, a script or a scheduled job.
 #include "cli/CliLink.h"
 #include "cli/Commands.h"
+#include "core/archive/ArchiveDatabase.h"
 #include "core/archive/ArchiveRecorder.h"
 #include "core/settings/Settings.h"
 #include "core/settings/Version.h"
@@ -32,10 +33,14 @@ Commands:
                    --to DATE (ISO 8601, local time; a date --to includes that day), --csv
   archive audit    the audit trail, oldest first (--meter SERIAL: of one meter)
   archive verify   check the audit trail's hashes; names the first row that does not match
+  archive push     copy this computer's archive (or --archive FILE) to the server --to URL;
+                   a second push adds only what is new
 
 Port and speed come from --port and --baud, else from the settings the desktop program keeps.
 Every command that talks to the meter first wakes it up, for at most --wait seconds.
-The archive commands never open a port; they read the desktop program's archive, or --archive.
+The archive commands never open a port; they read the desktop program's archive (its file or
+its server), or --archive FILE, or --archive-url URL. A server's password comes from ~/.pgpass
+or PGPASSFILE, or is asked at the terminal.
 
 Exit codes:
   0  done
@@ -82,16 +87,22 @@ int main(int argc, char* argv[]) {
                                    "file");
     const QCommandLineOption archive("archive", "The archive file (default: the desktop's).",
                                      "file");
+    const QCommandLineOption archiveUrl(
+        "archive-url",
+        "The archive server: postgresql://user@host:5432/telvio, service=NAME or libpq words "
+        "(default: the desktop's setting).",
+        "url");
     const QCommandLineOption noArchive("no-archive", "log, glp, maxmin, listen, read: do not "
                                                      "archive what this run gets.");
     const QCommandLineOption meter("meter", "archive items, records, audit: this serial number.",
                                    "serial");
     const QCommandLineOption from("from", "archive records: from this date or time (ISO 8601).",
                                   "date");
-    const QCommandLineOption to("to", "archive records: up to this date or time (ISO 8601).",
-                                "date");
+    const QCommandLineOption to(
+        "to", "archive records: up to this date or time (ISO 8601); archive push: the server.",
+        "date|url");
     parser.addOptions({port, baud, wait, json, csv, convert, output, stamps, interval, count, byId,
-                       trace, archive, noArchive, meter, from, to});
+                       trace, archive, archiveUrl, noArchive, meter, from, to});
     parser.addPositionalArgument("command",
                                  "ports, status, log, glp, maxmin, listen, read or archive ...");
     parser.addHelpOption();
@@ -107,9 +118,22 @@ int main(int argc, char* argv[]) {
         return ExitCode::kDone;
     }
     const QStringList args = parser.positionalArguments();
+    // The archive: the file given, else the server given, else where the desktop archives.
+    const QString server = parser.isSet(archive)      ? QString()
+                           : parser.isSet(archiveUrl) ? parser.value(archiveUrl)
+                                                      : Settings::ArchiveLocation().serverInUse();
     if (!args.isEmpty() && args.first() == QLatin1String("archive")) {
-        const ArchiveOptions look{parser.value(archive), parser.value(meter), parser.value(from),
-                                  parser.value(to),      parser.isSet(csv),   parser.value(output)};
+        ArchiveOptions look;
+        look.file = parser.value(archive);
+        look.server = server;
+        // push --to names a server; the other commands' --to ends a period.
+        const bool push = args.value(1) == QLatin1String("push");
+        look.pushTo = push ? parser.value(to) : QString();
+        look.meter = parser.value(meter);
+        look.from = parser.value(from);
+        look.to = push ? QString() : parser.value(to);
+        look.commaDelimited = parser.isSet(csv);
+        look.output = parser.value(output);
         return Commands::archive(args.mid(1), look);
     }
     if (args.size() != 1)
@@ -166,6 +190,14 @@ int main(int argc, char* argv[]) {
     ArchiveRecorder recorder;
     if (parser.isSet(archive))
         recorder.setLocation(parser.value(archive));
+    if (!server.isEmpty() && !parser.isSet(noArchive)) {
+        // A password no password file gives is asked now, before the meter's work begins.
+        ArchiveDatabase probe;
+        QString error, password;
+        if (Commands::openArchiveServer(probe, server, error, &password) && !password.isEmpty())
+            recorder.setPassword(password);
+        recorder.setServer(server);
+    }
     QObject::connect(&recorder, &ArchiveRecorder::unavailable,
                      [](const QString& message) { complain(message); });
     ArchiveRecorder* archiving = parser.isSet(noArchive) ? nullptr : &recorder;

@@ -312,6 +312,79 @@ private slots:
         QCOMPARE(column(local, "SELECT detail FROM audit"), QStringList{"c"});
         QVERIFY(QSqlQuery(db.db()).exec("UPDATE schema_version SET version = 2"));
     }
+
+    // A local archive pushed to the server: every item, line, note and event is there, with the
+    // same people and times, the chain verifies on the server, and the records of a meter whose
+    // log another computer archived there too are each there once. Pushing again adds nothing.
+    void pushMovesTheArchive() {
+        QVERIFY(emptyServer(server_));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("local.sqlite");
+        QStringList records;
+        for (int r = 1; r <= 6; ++r)
+            records << QString("%1 %2.0 mS").arg(r).arg(r);
+        {
+            ArchiveDatabase local;
+            QString error;
+            QVERIFY(local.openFile(path, error));
+            ArchiveWriter writer(local, {"ana", "bench-2", "1.36"});
+            ArchiveWriter::LogNews news;
+            QVERIFY(writer.archiveLog(kMeter, logOf(records.mid(0, 3)), news, error));
+            QVERIFY(writer.archiveLog(kMeter, logOf(records.mid(0, 5)), news, error));
+            qint64 glp = 0, run = 0;
+            ArchiveItem block = logOf({"Cal 1413 uS", "Cal 12.88 mS"});
+            block.kind = ArchiveKind::kGlp;
+            QVERIFY(writer.archiveItem(kMeter, block, glp, error));
+            QVERIFY(writer.beginRun(kMeter,
+                                    ArchiveItem::heading(ArchiveKind::kListen, "ttyS0", {},
+                                                         QDateTime::currentDateTimeUtc()),
+                                    run, error));
+            QVERIFY(writer.appendRunLine(run, 0, "7.01 pH", 1000, error));
+            QVERIFY(writer.appendRunLine(run, 1, "7.02 pH", 2000, error));
+            QVERIFY(writer.endRun(run, QDateTime::currentDateTimeUtc(), error));
+            QVERIFY(writer.addNote(glp, "buffer lot 42", error));
+            QVERIFY(writer.recordEvent(kMeter, "exported", "/tmp/log.txt", error));
+            // Another computer archives the same meter's log on the server meanwhile.
+            ArchiveDatabase server;
+            QVERIFY(server.openServer(server_, error));
+            QVERIFY(ArchiveWriter(server, Attribution::current())
+                        .archiveLog(kMeter, logOf(records), news, error));
+        }
+        const auto cli = [](const QStringList& args) {
+            QProcess p;
+            p.start(TELVIO_CLI_PATH, args);
+            p.waitForFinished(20000);
+            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardError()));
+        };
+        const auto pushed = cli({"archive", "push", "--archive", path, "--to", server_});
+        QCOMPARE(pushed.first, 0);
+        QVERIFY2(pushed.second.contains("7 audit rows copied to the server, 0 were there"),
+                 qPrintable(pushed.second));
+        const auto again = cli({"archive", "push", "--archive", path, "--to", server_});
+        QVERIFY2(again.second.contains("0 audit rows copied to the server, 7 were there"),
+                 qPrintable(again.second));
+        QCOMPARE(cli({"archive", "verify", "--archive-url", server_}).first, 0);
+
+        ArchiveDatabase db;
+        QString error;
+        QVERIFY(db.openServer(server_, error));
+        const auto archived = ArchiveReader(db).records(kMeter.serial, {}, {}, error);
+        QVERIFY(archived);
+        QStringList texts;
+        for (const auto& record : *archived)
+            if (record.arrived < 0 && record.text.at(0).isDigit())
+                texts << record.text;
+        QCOMPARE(texts, records);
+        QCOMPARE(column(db, "SELECT DISTINCT user_name FROM audit WHERE origin IS NOT NULL"),
+                 QStringList{"ana"});
+        QCOMPARE(column(db, "SELECT text FROM notes"), QStringList{"buffer lot 42"});
+        QCOMPARE(column(db, "SELECT text FROM lines WHERE item_id = (SELECT id FROM items WHERE "
+                            "kind = 'listen') ORDER BY seq"),
+                 (QStringList{"7.01 pH", "7.02 pH"}));
+        QCOMPARE(column(db, "SELECT text FROM lines WHERE item_id = (SELECT id FROM items WHERE "
+                            "kind = 'glp')"),
+                 (QStringList{"Cal 1413 uS", "Cal 12.88 mS"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(ServerTest)

@@ -55,7 +55,8 @@ std::optional<QList<ArchiveReader::Item>> ArchiveReader::items(qint64 meterId, Q
     const QString sql = QStringLiteral(
         "SELECT id, meter_id, kind, started, ended, port, header, user_name, line_count, "
         "new_count, (SELECT detail FROM audit WHERE audit.item_id = items.id AND audit.event = "
-        "'%2' ORDER BY audit.id DESC LIMIT 1) FROM items %1 ORDER BY started DESC, id DESC");
+        "'%2' ORDER BY audit.id DESC LIMIT 1), log_kept FROM items %1 ORDER BY started DESC, id "
+        "DESC");
     const bool all = meterId == 0;
     // The note shown is the one on the audit trail, which the chain covers.
     if (!run(q,
@@ -76,6 +77,7 @@ std::optional<QList<ArchiveReader::Item>> ArchiveReader::items(qint64 meterId, Q
         i.lines = q.value(8).toInt();
         i.fresh = q.value(9).toInt();
         i.note = q.value(10).toString();
+        i.logKept = q.value(11).toInt();
         result.append(i);
     }
     return result;

@@ -24,7 +24,8 @@ public:
         qint64 id = 0, meterId = 0;
         QString kind, started, ended, port, header, user;
         int lines = 0, fresh = 0;
-        QString note; // the latest note, if any
+        int logKept = 0; // a log download: records of the one before it that it kept
+        QString note;    // the latest note, if any
     };
     struct Line {
         QString text;

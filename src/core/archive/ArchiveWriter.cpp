@@ -135,7 +135,9 @@ bool ArchiveWriter::insertItem(qint64 meter, const ArchiveItem& item, int lineCo
     q.addBindValue(c.lineCount);
     q.addBindValue(newCount);
     q.addBindValue(logKept);
-    q.addBindValue(text(who_.user));
+    // Who it is by; the computer and process that write it, which alone can tell whether a run
+    // left open is still going on.
+    q.addBindValue(text(who().user));
     q.addBindValue(text(who_.host));
     q.addBindValue(QCoreApplication::applicationPid());
     if (!q.exec() || !q.next())
@@ -180,7 +182,7 @@ bool ArchiveWriter::appendAudit(qint64 meter, qint64 item, const QString& event,
     else if (!ArchiveContent::hashFor(db, event, item, content, error))
         return false;
     const QDateTime now = QDateTime::currentDateTime();
-    const Attribution& who = next_.who ? *next_.who : who_;
+    const Attribution& who = this->who();
     AuditChain::Row row{next_.atUtc.isEmpty() ? archiveTime(now) : next_.atUtc,
                         next_.atLocal.isEmpty() ? now.toString(Qt::ISODateWithMs) +
                                                       QLatin1Char(' ') + now.timeZoneAbbreviation()
@@ -415,8 +417,10 @@ bool ArchiveWriter::addNote(qint64 item, const QString& note, QString& error) {
         q.prepare(QStringLiteral(
             "INSERT INTO notes (item_id, text, at_utc, user_name) VALUES (?, ?, ?, ?)"));
         for (const QVariant& v :
-             {QVariant(item), text(note), QVariant(archiveTime(QDateTime::currentDateTimeUtc())),
-              text(who_.user)})
+             {QVariant(item), text(note),
+              QVariant(next_.atUtc.isEmpty() ? archiveTime(QDateTime::currentDateTimeUtc())
+                                             : next_.atUtc),
+              text(who().user)})
             q.addBindValue(v);
         ok = q.exec() || fail(q, error);
     }

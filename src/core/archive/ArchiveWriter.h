@@ -84,6 +84,8 @@ private:
     // A run's end and counts, with its audit row of that event.
     bool closeRun(qint64 run, const QDateTime& ended, const QString& event, QString& error);
     bool fail(const QSqlQuery& query, QString& error);
+    // Whom the next row is by.
+    const Attribution& who() const { return next_.who ? *next_.who : who_; }
 
     ArchiveDatabase& database_;
     Attribution who_;

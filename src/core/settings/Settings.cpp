@@ -198,6 +198,24 @@ void SetArchiveEnabled(bool on) {
                    on ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
+ArchivePlace ArchiveLocation() {
+    QSettings store(kOrganization, kApplication);
+    ArchivePlace place;
+    place.server = store.value(QStringLiteral("%1/ArchiveServer").arg(kSection)).toString();
+    // Anything but the word for a server is this computer: a broken value archives locally.
+    place.onServer = store.value(QStringLiteral("%1/ArchivePlace").arg(kSection)).toString() ==
+                         QLatin1String("Server") &&
+                     !place.server.trimmed().isEmpty();
+    return place;
+}
+
+void SetArchiveLocation(const ArchivePlace& place) {
+    QSettings store(kOrganization, kApplication);
+    store.setValue(QStringLiteral("%1/ArchivePlace").arg(kSection),
+                   place.onServer ? QStringLiteral("Server") : QStringLiteral("Computer"));
+    store.setValue(QStringLiteral("%1/ArchiveServer").arg(kSection), place.server.trimmed());
+}
+
 QString EnsureDataFolder(const QString& documentsFolder) {
     const QString folder = QDir(documentsFolder).filePath(QStringLiteral("Telvio"));
     QDir().mkpath(folder); // failures are ignored: start-up goes on without the folder

@@ -34,6 +34,17 @@ void SetTraceEnabled(bool on);
 // The "Archive readings" switch, kept the same way; on unless it was switched off.
 bool ArchiveEnabled();
 void SetArchiveEnabled(bool on);
+// Where the archive is: on this computer (the default) or on a server, and the server's
+// connection (a libpq connection string or URL, never a password), kept even while the
+// archive is on this computer.
+struct ArchivePlace {
+    bool onServer = false;
+    QString server;
+    // The server written to; empty for this computer.
+    QString serverInUse() const { return onServer ? server : QString(); }
+};
+ArchivePlace ArchiveLocation();
+void SetArchiveLocation(const ArchivePlace& place);
 // Creates documentsFolder/"Telvio" when missing; failures are ignored. Returns the folder path.
 QString EnsureDataFolder(const QString& documentsFolder);
 // True when path names an existing file (a directory does not count).
