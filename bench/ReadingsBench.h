@@ -49,6 +49,7 @@ public:
     }
     bool askPrinter(QWidget*, QPrinter&) override { return false; }
     bool openWithDefaultApplication(const QUrl&) override { return false; }
+    std::optional<QString> askPassword(QWidget*, const QString&) override { return std::nullopt; }
 };
 
 // Runs the event loop (sleeping while there is nothing to do) until condition holds, looking

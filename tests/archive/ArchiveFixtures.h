@@ -33,6 +33,12 @@ inline bool emptyServer(const QString& server) {
     return done;
 }
 
+// Stops the server at once (as a crash or a cut cable would), or starts it again.
+inline bool serverControl(const char* action) {
+    return QProcess::execute("bash", {qEnvironmentVariable("TELVIO_TEST_POSTGRESQL_SCRIPT"), action,
+                                      qEnvironmentVariable("TELVIO_TEST_POSTGRESQL_DIR")}) == 0;
+}
+
 // A value of one query on the archive, for looking at what it holds.
 inline QVariant scalar(ArchiveDatabase& db, const QString& sql) {
     QSqlQuery q(db.db());

@@ -33,12 +33,6 @@ QString with(QString connection, const QString& word) {
     return words.join(u' ');
 }
 
-// Stops the server at once (as a crash or a cut cable would), or starts it again.
-bool serverControl(const char* action) {
-    return QProcess::execute("bash", {qEnvironmentVariable("TELVIO_TEST_POSTGRESQL_SCRIPT"), action,
-                                      qEnvironmentVariable("TELVIO_TEST_POSTGRESQL_DIR")}) == 0;
-}
-
 ArchiveItem runHeading() {
     return ArchiveItem::heading(ArchiveKind::kRealTime, "ttyUSB0", "Cond",
                                 QDateTime::currentDateTimeUtc());

@@ -1,9 +1,16 @@
 // The archive through the main window and the simulated meter: what each download adds, and the
 // archive window, which shows a meter's items and puts one back into the workspace.
+#include "ScriptedDialogs.h"
+#include "archive/ArchiveFixtures.h"
+#include "core/settings/Settings.h"
 #include "desktop/archive/ArchiveWindow.h"
 #include "link/QuickWindow.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QRadioButton>
+#include <QStatusBar>
 #include <QTreeWidget>
 
 using namespace DialogDriver;
@@ -12,6 +19,66 @@ class ArchiveWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { QCOMPARE(takeFailures(), QStringList()); }
+
+    // The archive on a server, chosen in Setup: Test connection asks for the password the
+    // server wants and says what it answered; downloads then go to the server; with the server
+    // stopped, the status bar counts what waits, and all of it is archived when it is back.
+    void archiveOnAServer() {
+        const QString server = qEnvironmentVariable("TELVIO_TEST_POSTGRESQL");
+        if (server.isEmpty() || qEnvironmentVariable("TELVIO_TEST_POSTGRESQL_DIR").isEmpty())
+            QSKIP("no PostgreSQL server for tests (scripts/test.sh starts one)");
+        const QString guarded = QString(server)
+                                    .replace("user=telvio", "user=guard")
+                                    .replace("dbname=telvio", "dbname=telvio_guarded");
+        QVERIFY(emptyServer(server) && emptyServer(guarded + " password=secret"));
+        ScriptedDialogs dialogs;
+        dialogs.answerPassword("secret");
+        QuickWindow f;
+        f.dialogs = &dialogs;
+        QVERIFY(f.open("plain"));
+        const MainControls& c = f.c();
+        QString answer;
+        whenModal("frmArchiveSetup", [&](QWidget* d) {
+            d->findChild<QRadioButton*>("optServer")->setChecked(true);
+            d->findChild<QLineEdit*>("txtServer")->setText(guarded);
+            click(d, "cmdTest");
+            auto* result = d->findChild<QLabel*>("lblTest");
+            QTRY_VERIFY_WITH_TIMEOUT(result->text().startsWith("Connected"), 10000);
+            answer = result->text();
+            click(d, "cmdOK");
+        });
+        c.mnuArchiveSetup->trigger();
+        QVERIFY2(answer.startsWith("Connected: PostgreSQL ") && answer.endsWith("archive schema 2"),
+                 qPrintable(answer));
+        QCOMPARE(dialogs.passwordQuestions.size(), 1);
+        QCOMPARE(Settings::ArchiveLocation().serverInUse(), guarded);
+
+        metersim::Meter& m = *f.meter;
+        QList<QByteArray> log = metersim::Meter::generateLog(m.profile(), 3);
+        m.setLogRecords(log);
+        c.cmdLoggedData->click();
+        QCOMPARE(c.lblMessage->text(), "Logged data: 3 records, 3 new");
+        auto* status = f.window->findChild<QLabel*>("lblArchiveStatus");
+        QVERIFY(status && !f.window->statusBar()->isVisible());
+
+        QVERIFY(serverControl("halt"));
+        log += metersim::Meter::generateLog(m.profile(), 5).mid(3);
+        m.setLogRecords(log);
+        c.cmdLoggedData->click();
+        QTRY_COMPARE(status->text(), "Archive server unreachable: 1 item waiting");
+        QVERIFY(f.window->statusBar()->isVisible());
+        QVERIFY(serverControl("resume"));
+        f.clock.advance(2);
+        c.cmdLoggedData->click();
+        QCOMPARE(c.lblMessage->text(), "Logged data: 5 records, 0 new");
+        QCOMPARE(status->text(), "The archive server answers again: 1 waiting item archived.");
+        ArchiveDatabase db;
+        QString error;
+        QVERIFY(db.openServer(guarded, error, "secret"));
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM lines").toInt(), 5);
+        QCOMPARE(dialogs.passwordQuestions.size(), 1);
+        QVERIFY(f.prompts.texts().join("\n").contains("Readings are not being archived: "));
+    }
 
     void downloadsAndTheArchiveWindow() {
         QuickWindow f;

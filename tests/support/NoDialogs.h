@@ -13,4 +13,5 @@ public:
     }
     bool askPrinter(QWidget*, QPrinter&) override { return false; }
     bool openWithDefaultApplication(const QUrl&) override { return false; }
+    std::optional<QString> askPassword(QWidget*, const QString&) override { return std::nullopt; }
 };

@@ -65,3 +65,12 @@ bool ScriptedDialogs::openWithDefaultApplication(const QUrl& url) {
     openedWithDefault.append(url);
     return openWithResult_;
 }
+
+std::optional<QString> ScriptedDialogs::askPassword(QWidget*, const QString& text) {
+    passwordQuestions.append(text);
+    if (passwords_.isEmpty()) {
+        ++unanswered;
+        return std::nullopt;
+    }
+    return passwords_.dequeue();
+}

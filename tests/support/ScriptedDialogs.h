@@ -32,22 +32,26 @@ public:
     // The next print dialog is accepted as it opens, on the printer it was given.
     void acceptPrinter() { prints_.enqueue(QString()); }
     void setOpenWithResult(bool ok) { openWithResult_ = ok; }
+    void answerPassword(const QString& password) { passwords_.enqueue(password); }
 
     // What was asked.
     QList<SaveCall> saveCalls;
     QList<OpenCall> openCalls;
     int printDialogs = 0;
     QList<QUrl> openedWithDefault;
+    QStringList passwordQuestions;
     int unanswered = 0;
 
     std::optional<SaveChoice> askSaveFile(QWidget* parent, const FileRequest& request) override;
     std::optional<QString> askOpenFile(QWidget* parent, const FileRequest& request) override;
     bool askPrinter(QWidget* parent, QPrinter& printer) override;
     bool openWithDefaultApplication(const QUrl& url) override;
+    std::optional<QString> askPassword(QWidget* parent, const QString& text) override;
 
 private:
     QQueue<std::optional<SaveChoice>> saves_;
     QQueue<std::optional<QString>> opens_;
     QQueue<std::optional<QString>> prints_;
+    QQueue<QString> passwords_;
     bool openWithResult_ = true;
 };

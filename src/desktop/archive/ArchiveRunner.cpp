@@ -1,10 +1,13 @@
 #include "desktop/archive/ArchiveRunner.h"
 
-ArchiveRunner::ArchiveRunner(QObject& window) : QObject(&window) {
+ArchiveRunner::ArchiveRunner(QObject& window, const Clock* clock) : QObject(&window) {
     thread_.setObjectName(QStringLiteral("archive"));
-    recorder_ = new ArchiveRecorder;
+    recorder_ = new ArchiveRecorder(nullptr, ArchiveSpool::defaultFolder(), clock);
     recorder_->moveToThread(&thread_);
     connect(recorder_, &ArchiveRecorder::unavailable, this, &ArchiveRunner::unavailable);
+    connect(recorder_, &ArchiveRecorder::backlog, this, &ArchiveRunner::backlog);
+    connect(recorder_, &ArchiveRecorder::caughtUp, this, &ArchiveRunner::caughtUp);
+    connect(recorder_, &ArchiveRecorder::passwordWanted, this, &ArchiveRunner::passwordWanted);
     thread_.start();
 }
 
@@ -58,4 +61,13 @@ void ArchiveRunner::setEnabled(bool on) {
 
 void ArchiveRunner::setLocation(const QString& path) {
     post([path](ArchiveRecorder& r) { r.setLocation(path); });
+}
+
+void ArchiveRunner::setServer(const QString& connection) {
+    post([connection](ArchiveRecorder& r) { r.setServer(connection); });
+}
+
+void ArchiveRunner::setPassword(const QString& password) {
+    password_ = password;
+    post([password](ArchiveRecorder& r) { r.setPassword(password); });
 }

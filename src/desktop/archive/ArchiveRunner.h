@@ -14,7 +14,8 @@
 class ArchiveRunner : public QObject {
     Q_OBJECT
 public:
-    explicit ArchiveRunner(QObject& window);
+    // clock: for the recorder's pauses between tries (the system's when none).
+    explicit ArchiveRunner(QObject& window, const Clock* clock = nullptr);
     ~ArchiveRunner() override;
 
     // The operation's result; `fallback` when it threw (out of memory, say).
@@ -46,12 +47,23 @@ public:
     void setEnabled(bool on);
     // Where the archive is; takes effect at the next write.
     void setLocation(const QString& path);
+    // The archive server instead of the file (empty: the file), and its password if one was
+    // asked for.
+    void setServer(const QString& connection);
+    void setPassword(const QString& password);
+    // The password given in this run of the program; empty when none was.
+    const QString& password() const { return password_; }
 
 signals:
+    // The recorder's signals, on the window's thread.
     void unavailable(const QString& message);
+    void backlog(const QString& line);
+    void caughtUp(const QString& message);
+    void passwordWanted(const QString& server);
 
 private:
     QThread thread_;
     ArchiveRecorder* recorder_ = nullptr;
     bool enabled_ = true;
+    QString password_;
 };

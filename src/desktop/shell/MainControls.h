@@ -65,6 +65,7 @@ struct MainControls {
     QAction* mnuWizard = nullptr;
     QAction* mnuCommTrace = nullptr;
     QAction* mnuArchiveReadings = nullptr;
+    QAction* mnuArchiveSetup = nullptr;
     QAction* mnuArchive = nullptr;
 
     QMenu* mnuHelp = nullptr;

@@ -6,6 +6,8 @@
 #include "core/settings/Settings.h"
 #include "core/settings/Version.h"
 #include "desktop/archive/ArchiveRunner.h"
+#include "desktop/archive/ArchiveSetupDialog.h"
+#include "desktop/archive/ArchiveStatus.h"
 #include "desktop/archive/ArchiveWindow.h"
 #include "desktop/chart/ChartWindow.h"
 #include "desktop/help/HelpCommands.h"
@@ -39,7 +41,7 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     setObjectName(QStringLiteral("frmMain"));
     buildControls();
     runner_ = std::make_unique<SessionRunner>(*services_.serial, clock(), prompts(), *this);
-    archive_ = std::make_unique<ArchiveRunner>(*this);
+    archive_ = std::make_unique<ArchiveRunner>(*this, &clock());
     journal_ = std::make_unique<JournalKeeper>(state_, workspaceModel_, prompts(), clock(),
                                                c_.lblHeader, *this);
     const MeterServices meter{state_, workspaceModel_, c_,        *runner_,      prompts(), clock(),
@@ -95,6 +97,12 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
         StopVoltageDisplay();
         ArchiveWindow window(*archive_, workspaceModel_, c_, *this, prompts(), this);
         window.exec();
+    });
+    new ArchiveStatus(*archive_, *this, dialogs());
+    connect(c_.mnuArchiveSetup, &QAction::triggered, this, [this] {
+        StopVoltageDisplay();
+        ArchiveSetupDialog setup(*archive_, dialogs(), this);
+        setup.exec();
     });
     connect(c_.mnuArchiveReadings, &QAction::toggled, this, [this](bool on) {
         Settings::SetArchiveEnabled(on);
@@ -154,6 +162,7 @@ void MainWindow::start() {
         c_.mnuArchiveReadings->setChecked(Settings::ArchiveEnabled());
     }
     archive_->setEnabled(c_.mnuArchiveReadings->isChecked());
+    archive_->setServer(Settings::ArchiveLocation().serverInUse());
     journal().offerRecovery();
     connection().ConnectMeter();
 }

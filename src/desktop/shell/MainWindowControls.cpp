@@ -119,6 +119,7 @@ void MainWindow::buildMenus() {
     c_.mnuArchiveReadings = addItem(c_.mnuSetup, "mnuArchiveReadings", "Archive readings");
     c_.mnuArchiveReadings->setCheckable(true);
     c_.mnuArchiveReadings->setChecked(true);
+    c_.mnuArchiveSetup = addItem(c_.mnuSetup, "mnuArchiveSetup", "Archive...");
 
     c_.mnuHelp = addMenu(bar, "mnuHelp", " &Help");
     c_.mnuAboutKVO = addItem(c_.mnuHelp, "mnuAboutKVO", "About  &KVO");

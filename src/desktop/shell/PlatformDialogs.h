@@ -37,4 +37,6 @@ public:
     virtual bool askPrinter(QWidget* parent, QPrinter& printer) = 0;
     // Opens a file, web address or mailto: address with its default application.
     virtual bool openWithDefaultApplication(const QUrl& url) = 0;
+    // A password, typed without showing it; nullopt = cancelled.
+    virtual std::optional<QString> askPassword(QWidget* parent, const QString& text) = 0;
 };

@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -51,4 +53,11 @@ bool QtPlatformDialogs::askPrinter(QWidget* parent, QPrinter& printer) {
 
 bool QtPlatformDialogs::openWithDefaultApplication(const QUrl& url) {
     return QDesktopServices::openUrl(url);
+}
+
+std::optional<QString> QtPlatformDialogs::askPassword(QWidget* parent, const QString& text) {
+    bool ok = false;
+    const QString password =
+        QInputDialog::getText(parent, QString(), text, QLineEdit::Password, QString(), &ok);
+    return ok ? std::optional<QString>(password) : std::nullopt;
 }

@@ -10,4 +10,5 @@ public:
     std::optional<QString> askOpenFile(QWidget* parent, const FileRequest& request) override;
     bool askPrinter(QWidget* parent, QPrinter& printer) override;
     bool openWithDefaultApplication(const QUrl& url) override;
+    std::optional<QString> askPassword(QWidget* parent, const QString& text) override;
 };
