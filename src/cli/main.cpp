@@ -201,6 +201,8 @@ int main(int argc, char* argv[]) {
     QObject::connect(&recorder, &ArchiveRecorder::unavailable,
                      [](const QString& message) { complain(message); });
     ArchiveRecorder* archiving = parser.isSet(noArchive) ? nullptr : &recorder;
+    if (archiving)
+        recorder.retry();
     log.archive = archiving;
     if (command == QLatin1String("log"))
         return Commands::log(link, log);

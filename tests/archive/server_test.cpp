@@ -219,8 +219,10 @@ private slots:
             QVERIFY(serverControl("resume"));
             ArchiveRecorder next(nullptr, waiting, &clock);
             next.setServer(server_);
-            QCOMPARE(next.unarchivedInLog(kMeter, 2), 0);
+            // At its start, before it has anything of its own to archive.
+            next.retry();
             QCOMPARE(folder.entryList(QDir::Files), QStringList());
+            QCOMPARE(next.unarchivedInLog(kMeter, 2), 0);
             QVERIFY(db.openServer(server_, error));
             QCOMPARE(runLines(db), sent);
             QCOMPARE(scalar(db, "SELECT event FROM audit ORDER BY id DESC LIMIT 1").toString(),

@@ -108,9 +108,12 @@ bool ArchiveDatabase::openServer(const QString& connection, QString& error,
         // libpq's own key=value words, which the driver hands on as they are.
         options = connection.simplified().split(u' ', Qt::SkipEmptyParts);
     }
-    // A server behind a cut network answers nothing: give up on it after a while, not never.
-    if (!connection.contains(QLatin1String("connect_timeout")))
-        options += QStringLiteral("connect_timeout=10");
+    // A server behind a cut network answers nothing: give up on it after a while, not never,
+    // whether it is being reached or was reached before.
+    for (const char* word : {"connect_timeout=10", "keepalives_idle=30", "keepalives_interval=10",
+                             "keepalives_count=3"})
+        if (!connection.contains(QString::fromLatin1(word).section(u'=', 0, 0)))
+            options += QString::fromLatin1(word);
     db_.setConnectOptions(options.join(u';'));
     if (!password.isEmpty())
         db_.setPassword(password);

@@ -101,7 +101,8 @@ void ArchiveRecorder::failed(const QString& why) {
 }
 
 void ArchiveRecorder::retry() {
-    if (enabled_ && (failing_ || waiting() > 0))
+    // The first try also takes over what killed programs left.
+    if (enabled_ && (failing_ || waiting() > 0 || !spoolTaken_))
         ready();
 }
 

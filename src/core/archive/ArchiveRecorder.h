@@ -72,7 +72,8 @@ public:
     ArchiveDatabase* database();
     // Items, events and runs that wait to be archived.
     int waiting() const;
-    // Tries the archive again now, when its pause is over; what waits is then archived.
+    // Tries the archive again now, when its pause is over; what waits is then archived. The
+    // first call archives what ended programs left, as a program's start should.
     void retry();
 
 signals:

@@ -163,6 +163,8 @@ void MainWindow::start() {
     }
     archive_->setEnabled(c_.mnuArchiveReadings->isChecked());
     archive_->setServer(Settings::ArchiveLocation().serverInUse());
+    // What a program that was killed left waiting goes in now, not at the first download.
+    archive_->post([](ArchiveRecorder& r) { r.retry(); });
     journal().offerRecovery();
     connection().ConnectMeter();
 }
