@@ -49,8 +49,7 @@ int Commands::report(CliLink* link, const LogOptions& log, const ReportOptions& 
         code = d.code;
         content.meter = *d.meter;
         content.kind = ArchiveKind::kLog;
-        content.header = d.header;
-        content.lines = ArchiveItem::linesOf(d.text);
+        content.table = ReadingTable::fromText(d.text, d.header);
     }
     ArchiveDatabase database;
     bool present = false;

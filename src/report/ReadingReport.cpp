@@ -404,7 +404,7 @@ void attribute(ReportContent& content) {
 }
 
 QByteArray make(const ReportContent& content, QString& error) {
-    const ReadingTable table = ReadingTable::build(content.lines, content.header);
+    const ReadingTable& table = content.table;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/archive/ArchiveTypes.h"
+#include "core/readings/ReadingTable.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -12,9 +13,8 @@
 // records as last archived and the archive's seal on the readings.
 struct ReportContent {
     ArchiveMeter meter;
-    QString kind;      // an ArchiveKind
-    QString header;    // a percent-format meter's column header, else empty
-    QStringList lines; // the readings as the workspace shows them
+    QString kind;       // an ArchiveKind
+    ReadingTable table; // the readings as the workspace shows them
     QString version, user, host;
     QDateTime made;
     QStringList glp;        // empty: none archived

@@ -45,11 +45,14 @@ bool fill(ArchiveDatabase& database, qint64 item, bool withLines, ReportContent&
         const auto lines = reader.lines(item, error);
         if (!lines)
             return false;
-        c.lines.clear();
-        for (const ArchiveReader::Line& l : *lines)
-            c.lines.append(l.text);
+        QStringList texts;
+        QList<qint64> arrivals;
+        for (const ArchiveReader::Line& l : *lines) {
+            texts.append(l.text);
+            arrivals.append(l.arrived);
+        }
         c.kind = found->kind;
-        c.header = found->header;
+        c.table = ReadingTable::build(texts, found->header, QDate::currentDate(), arrivals);
     }
     // The meter's items are newest first: the first GLP block is the last archived.
     for (const ArchiveReader::Item& i : *all) {
