@@ -202,7 +202,8 @@ ReadingLine parse(QStringView line, QStringView header, QDate today) {
         const double value = number.toDouble(&ok);
         if (ok && !unit.isEmpty())
             out.values.append({value, counted(out.values, unit), {}});
-        else if (ok && !mark && !sign && !out.number && out.values.isEmpty())
+        else if (ok && !mark && !sign && !out.number && out.values.isEmpty() &&
+                 (i == 0 || s[i - 1].isSpace()) && (e == n || s[e].isSpace()))
             out.number = number.toLongLong();
         i = unit.isEmpty() ? e : ue;
     }
