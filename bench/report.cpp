@@ -1,26 +1,18 @@
 // A PDF report of a 10,000-line log (about 180 pages): laid out, drawn and written. Target:
 // under 10 s.
 #include "BenchTimer.h"
-#include "core/readings/LineLayout.h"
-#include "core/readings/LogLineFormat.h"
+#include "LogText.h"
 #include "report/ReadingReport.h"
 
-#include <Meter.h>
 #include <QFile>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const metersim::Profile profile = metersim::profile(QStringLiteral("plain"));
-    QString text;
-    for (const QByteArray& record : metersim::Meter::generateLog(profile, 10000))
-        text +=
-            LogLineFormat::reformat(QString::fromLatin1(record), LineLayout()).value_or(QString()) +
-            u'\n';
+    const QString text = logText(10000);
     ReportContent content;
     ReadingReport::attribute(content);
     content.meter = {QStringLiteral("CD200"), QStringLiteral("012345"), QStringLiteral("V1.21")};

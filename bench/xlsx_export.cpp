@@ -2,11 +2,9 @@
 // workbook written to a file. Targets: under 1 s, under 50 MB of memory beyond what the log
 // text itself takes.
 #include "BenchTimer.h"
-#include "core/readings/LineLayout.h"
-#include "core/readings/LogLineFormat.h"
+#include "LogText.h"
 #include "xlsx/ReadingWorkbook.h"
 
-#include <Meter.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -25,12 +23,7 @@ double peakMb() {
 } // namespace
 
 int main() {
-    const metersim::Profile profile = metersim::profile(QStringLiteral("plain"));
-    QString text;
-    for (const QByteArray& record : metersim::Meter::generateLog(profile, 10000))
-        text +=
-            LogLineFormat::reformat(QString::fromLatin1(record), LineLayout()).value_or(QString()) +
-            u'\n';
+    const QString text = logText(10000);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.xlsx"));
     const double before = peakMb();
