@@ -155,6 +155,10 @@ int Commands::archive(const QStringList& words, const ArchiveOptions& options) {
                                 "2026-03-01 or 2026-03-01T14:30"));
         return ExitCode::kUsage;
     }
+    if (options.xlsx && command != QLatin1String("records")) {
+        complain(QStringLiteral("--xlsx is for log, read, listen and archive records"));
+        return ExitCode::kUsage;
+    }
     if (command == QLatin1String("records") && options.meter.isEmpty()) {
         complain(QStringLiteral("archive records needs --meter SERIAL"));
         return ExitCode::kUsage;

@@ -187,6 +187,9 @@ int main(int argc, char* argv[]) {
         }
     }
     const QStringList meterCommands{"status", "log", "glp", "maxmin", "listen", "read", "report"};
+    const QStringList workbooks{"log", "listen", "read"};
+    if (parser.isSet(xlsx) && !workbooks.contains(command))
+        return usage(QStringLiteral("--xlsx is for log, read, listen and archive records"));
     if (!meterCommands.contains(command))
         return usage(QStringLiteral("unknown command \"%1\"").arg(command));
 

@@ -82,6 +82,41 @@ QJsonValue cellValue(const QJsonArray& row, int column) {
     return row.at(column).toArray().at(1);
 }
 
+// The sheet of a log: the meter and the period on top, the header, then a row per record.
+void checkRows(const QJsonArray& rows, const QJsonObject& identity, const QList<Record>& records) {
+    QCOMPARE(cellValue(rows[0].toArray(), 1).toString(), identity["model"].toString());
+    QCOMPARE(cellValue(rows[1].toArray(), 1).toString(), identity["serial"].toString());
+    QCOMPARE(cellValue(rows[2].toArray(), 1).toString(), identity["version"].toString());
+    QCOMPARE(cellValue(rows[3].toArray(), 1).toString(),
+             records.first().time.toString(Qt::ISODate));
+    QCOMPARE(cellValue(rows[4].toArray(), 1).toString(), records.last().time.toString(Qt::ISODate));
+    const QJsonArray header = rows[5].toArray();
+    QStringList titles;
+    for (int c = 0; c < header.size(); ++c)
+        titles << cellValue(header, c).toString();
+    QCOMPARE(titles, QStringList({"Date-Time", "Log#", "Conductivity (mS)", "Temperature (C)",
+                                  "TDS (ppK)"}));
+    QCOMPARE(rows.size(), 6 + records.size());
+    for (int i = 0; i < records.size(); ++i) {
+        const Record& rec = records[i];
+        const QJsonArray row = rows[6 + i].toArray();
+        const int mine = rec.unit == "mS" ? 2 : 4, other = rec.unit == "mS" ? 4 : 2;
+        const QString where = QString("record %1").arg(rec.number);
+        QCOMPARE(cellType(row, 0) + where, "d" + where);
+        QCOMPARE(cellValue(row, 0).toString(), rec.time.toString(Qt::ISODate));
+        QCOMPARE(cellValue(row, 1).toInt(), rec.number);
+        QCOMPARE(cellType(row, 3) + cellValue(row, 3).toVariant().toString(), "n25");
+        QCOMPARE(cellType(row, other) + where, where);
+        if (rec.numeric()) {
+            QCOMPARE(cellType(row, mine) + where, "n" + where);
+            QCOMPARE(cellValue(row, mine).toDouble(), rec.value);
+        } else {
+            QCOMPARE(cellType(row, mine) + where, "s" + where);
+            QCOMPARE(cellValue(row, mine).toString(), rec.field.trimmed());
+        }
+    }
+}
+
 } // namespace
 
 class ExportTest : public QObject {
@@ -106,42 +141,15 @@ private slots:
             {"log", "--xlsx", "--convert", "none", "-o", at("log.xlsx"), "-p", meter.portPath()});
         QVERIFY2(r.code == 0, r.err);
         const QJsonObject book = workbook(at("log.xlsx"));
-        const QJsonArray rows = book["rows"].toArray();
         QCOMPARE(book["sheets"].toInt(), 1);
         QCOMPARE(book["frozen"].toString(), "A7");
-        QCOMPARE(cellValue(rows[0].toArray(), 1).toString(), identity["model"].toString());
-        QCOMPARE(cellValue(rows[1].toArray(), 1).toString(), identity["serial"].toString());
-        QCOMPARE(cellValue(rows[2].toArray(), 1).toString(), identity["version"].toString());
-        const QList<Record> records = recordsOf(log);
-        QCOMPARE(cellValue(rows[3].toArray(), 1).toString(),
-                 records.first().time.toString(Qt::ISODate));
-        QCOMPARE(cellValue(rows[4].toArray(), 1).toString(),
-                 records.last().time.toString(Qt::ISODate));
-        const QJsonArray header = rows[5].toArray();
-        QStringList titles;
-        for (int c = 0; c < header.size(); ++c)
-            titles << cellValue(header, c).toString();
-        QCOMPARE(titles, QStringList({"Date-Time", "Log#", "Conductivity (mS)", "Temperature (C)",
-                                      "TDS (ppK)"}));
-        QCOMPARE(rows.size(), 6 + records.size());
-        for (int i = 0; i < records.size(); ++i) {
-            const Record& rec = records[i];
-            const QJsonArray row = rows[6 + i].toArray();
-            const int mine = rec.unit == "mS" ? 2 : 4, other = rec.unit == "mS" ? 4 : 2;
-            const QString where = QString("record %1").arg(rec.number);
-            QCOMPARE(cellType(row, 0) + where, "d" + where);
-            QCOMPARE(cellValue(row, 0).toString(), rec.time.toString(Qt::ISODate));
-            QCOMPARE(cellValue(row, 1).toInt(), rec.number);
-            QCOMPARE(cellType(row, 3) + cellValue(row, 3).toVariant().toString(), "n25");
-            QCOMPARE(cellType(row, other) + where, where);
-            if (rec.numeric()) {
-                QCOMPARE(cellType(row, mine) + where, "n" + where);
-                QCOMPARE(cellValue(row, mine).toDouble(), rec.value);
-            } else {
-                QCOMPARE(cellType(row, mine) + where, "s" + where);
-                QCOMPARE(cellValue(row, mine).toString(), rec.field.trimmed());
-            }
-        }
+        // The archive's copy of the same records, as a workbook of its own.
+        QCOMPARE(cli({"archive", "records", "--meter", identity["serial"].toString(), "--xlsx",
+                      "-o", at("records.xlsx")})
+                     .code,
+                 0);
+        for (const QString name : {"log.xlsx", "records.xlsx"})
+            checkRows(workbook(at(name))["rows"].toArray(), identity, recordsOf(log));
         // Columns fit their titles.
         QVERIFY(book["widths"]["C"].toDouble() >= QString("Conductivity (mS)").size());
     }
