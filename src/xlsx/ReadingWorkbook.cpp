@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kFirstDataRow = 6; // below the meter, the period, a blank row and the header
 constexpr double kMaxWidth = 60;
+constexpr qsizetype kMaxCell = 32767;
 
 lxw_datetime excelTime(const QDateTime& t) {
     const QDate d = t.date();
@@ -37,7 +38,10 @@ struct Writer {
               bool widen = true) {
         if (s.isEmpty() || error != LXW_NO_ERROR)
             return;
-        error = worksheet_write_string(sheet, row, column, s.toUtf8().constData(), format);
+        // A cell holds at most 32,767 characters; a longer line (a meter printing without line
+        // ends) is cut rather than failing the whole workbook.
+        error = worksheet_write_string(sheet, row, column, s.left(kMaxCell).toUtf8().constData(),
+                                       format);
         if (widen)
             fit(column, s.size() + 2);
     }
