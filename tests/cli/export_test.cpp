@@ -2,6 +2,7 @@
 // the .xlsx (cell types and values), pdftotext for the PDF. The oracle is the simulated meter's
 // own records, read here with a pattern of their own, and the archive's file read with SQL.
 #include "PdfText.h"
+#include "xlsx/ReadingWorkbook.h"
 
 #include <Meter.h>
 #include <QDirIterator>
@@ -259,6 +260,27 @@ private slots:
                 .code,
             2);
         QVERIFY(!QFile::exists(at("none.pdf")));
+    }
+
+    // Lines without readings are text rows, a line too long for a cell is cut to what a cell
+    // holds, and a destination that exists is replaced whole.
+    void workbookTextRows() {
+        const QString longLine = QString("x").repeated(40000);
+        const ReadingWorkbook::Sheet sheet{
+            {}, "listen", ReadingTable::build({"LOG START", longLine, "7.00 pH", ""})};
+        QFile old(at("text.xlsx"));
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write(QByteArray(100000, 'o')) == 100000);
+        old.close();
+        QString error;
+        QVERIFY2(ReadingWorkbook::write(at("text.xlsx"), sheet, error), qPrintable(error));
+        const QJsonArray rows = workbook(at("text.xlsx"))["rows"].toArray();
+        QCOMPARE(rows.size(), 9);
+        QCOMPARE(cellValue(rows[5].toArray(), 1).toString() +
+                     cellValue(rows[5].toArray(), 2).toString(),
+                 "Reading#pH");
+        QCOMPARE(cellValue(rows[6].toArray(), 0).toString(), "LOG START");
+        QCOMPARE(cellValue(rows[7].toArray(), 0).toString().size(), 32767);
+        QCOMPARE(cellType(rows[8].toArray(), 0) + cellType(rows[8].toArray(), 2), "n");
     }
 
     // A run's workbook is written when the run ends; its journal is gone then.
