@@ -39,6 +39,10 @@ QString kindTitle(const QString& kind) {
         return QStringLiteral("Real-time readings");
     if (kind == ArchiveKind::kListen)
         return QStringLiteral("Listened lines");
+    if (kind == ArchiveKind::kGlp)
+        return QStringLiteral("GLP records");
+    if (kind == ArchiveKind::kMaxMin)
+        return QStringLiteral("Max/min records");
     return QStringLiteral("Readings");
 }
 

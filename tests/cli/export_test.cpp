@@ -23,15 +23,26 @@ struct Run {
     int code;
     QByteArray out, err;
 };
-Run run(const QString& program, const QStringList& args) {
+// locale: the child's LC_ALL, when given.
+Run run(const QString& program, const QStringList& args, const QString& locale = {}) {
     QProcess p;
+    if (!locale.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", locale);
+        p.setProcessEnvironment(env);
+    }
     p.start(program, args);
     if (!p.waitForFinished(60000))
         return {-1, {}, "did not finish"};
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
-Run cli(const QStringList& args) {
-    return run(TELVIO_CLI_PATH, args);
+Run cli(const QStringList& args, const QString& locale = {}) {
+    return run(TELVIO_CLI_PATH, args, locale);
+}
+// The paper of a PDF as pdfinfo names it ("A4", "letter").
+QString paper(const QString& pdf) {
+    const QString info = QString::fromUtf8(run("pdfinfo", {pdf}).out);
+    return QRegularExpression(R"(Page size:.*\((\w+)\))").match(info).captured(1);
 }
 
 // One record as the meter printed it.
@@ -166,7 +177,8 @@ private slots:
         const QString archive = at("archive.sqlite");
         QCOMPARE(cli({"glp", "--archive", archive, "-p", meter.portPath()}).code, 0);
         const Run r = cli({"report", "--archive", archive, "--convert", "none", "-o", at("log.pdf"),
-                           "-p", meter.portPath()});
+                           "-p", meter.portPath()},
+                          "de_DE.UTF-8");
         QVERIFY2(r.code == 0, r.err);
         const QString text = printedText(at("log.pdf"));
 
@@ -247,7 +259,8 @@ private slots:
 
         // The same item from the archive, without a meter: the same statistics and seal.
         const Run again =
-            cli({"report", "--archive", archive, "--archive-item", item, "-o", at("item.pdf")});
+            cli({"report", "--archive", archive, "--archive-item", item, "-o", at("item.pdf")},
+                "en_US.UTF-8");
         QVERIFY2(again.code == 0, again.err);
         const QString fromArchive = printedText(at("item.pdf"));
         const auto section = [](const QString& t) {
@@ -255,6 +268,8 @@ private slots:
         };
         QCOMPARE(section(fromArchive), section(text));
         QVERIFY(fromArchive.contains(hash));
+        // The paper follows the locale: Letter where it measures in inches.
+        QCOMPARE(paper(at("log.pdf")) + ' ' + paper(at("item.pdf")), "A4 letter");
         QCOMPARE(
             cli({"report", "--archive", archive, "--archive-item", "999", "-o", at("none.pdf")})
                 .code,

@@ -94,7 +94,10 @@ ReadingWorkbook::Sheet WorkspaceFiles::sheet() const {
     using Kind = WorkspaceModel::Kind;
     const QString kind = m.kind() == Kind::Log        ? ArchiveKind::kLog
                          : m.kind() == Kind::RealTime ? ArchiveKind::kRealTime
-                                                      : ArchiveKind::kListen;
+                         : m.kind() == Kind::Listen   ? ArchiveKind::kListen
+                         : m.kind() == Kind::Glp      ? ArchiveKind::kGlp
+                         : m.kind() == Kind::MaxMin   ? ArchiveKind::kMaxMin
+                                                      : QString(); // an opened file, a voltage
     return {ArchiveRecorder::meterOf(w_.state), kind,
             ReadingTable::build(lines, header, QDate::currentDate(), arrivals)};
 }
