@@ -2,10 +2,10 @@
 // the .xlsx (cell types and values), pdftotext for the PDF. The oracle is the simulated meter's
 // own records, read here with a pattern of their own, and the archive's file read with SQL.
 #include "PdfText.h"
+#include "core/journal/JournalFolder.h"
 #include "xlsx/ReadingWorkbook.h"
 
 #include <Meter.h>
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -310,9 +310,17 @@ private slots:
         const QJsonArray reading = rows[6].toArray();
         QCOMPARE(cellType(reading, 0) + cellType(reading, 1) + cellType(reading, 2), "dnn");
         QCOMPARE(cellValue(rows[5].toArray(), 1).toString(), "Reading#");
-        QDirIterator journals(dir_.filePath("data"), {"run-*"}, QDir::Files,
-                              QDirIterator::Subdirectories);
-        QVERIFY(!journals.hasNext());
+        const QString folder = JournalFolder::standardFolder();
+        QCOMPARE(QDir(folder).entryList({"run-*"}, QDir::Files), QStringList());
+        // A workbook that cannot be written leaves the run in a journal, which the window
+        // then offers.
+        QCOMPARE(cli({"read", "--interval", "1", "--count", "1", "--xlsx", "-o", at("no/run.xlsx"),
+                      "-p", meter.portPath()})
+                     .code,
+                 5);
+        const QStringList left = JournalFolder::unclaimed(folder);
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(JournalFolder::read(left.first())->lines, 1);
     }
 
     // A destination that cannot be written: the platform's description, exit 5, nothing left
