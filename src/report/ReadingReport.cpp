@@ -301,8 +301,8 @@ private:
             for (int c = 0; c < row.cells.size(); ++c) {
                 const ReadingTable::Cell& cell = row.cells[c];
                 if (cell.present)
-                    text(kMargin + timeWidth + numberWidth + c * each, y_ + 8,
-                         cell.text.isEmpty() ? shown(cell.value) : cell.text);
+                    textIn(kMargin + timeWidth + numberWidth + c * each, y_ + 8, each - 4,
+                           cell.text.isEmpty() ? shown(cell.value) : cell.text);
             }
             y_ += kRow;
         }
