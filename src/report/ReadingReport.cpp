@@ -142,9 +142,9 @@ private:
     }
     double bottom() const { return height_ - kMargin; }
     void heading(const QString& s) {
-        need(40);
+        need(48);
         setFont(sans_, 12, true);
-        y_ += 8;
+        y_ += 18;
         text(kMargin, y_, s);
         y_ += 14;
     }
