@@ -277,6 +277,33 @@ private slots:
         QVERIFY(!QFile::exists(at("none.pdf")));
     }
 
+    // A listen run ended by SIGTERM writes its workbook: a line without a date of its own has
+    // the time it arrived, a line without readings is a text row.
+    void listenWorkbook() {
+        metersim::Meter meter(metersim::profile("plain"));
+        QVERIFY(meter.start());
+        QProcess p;
+        const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+        p.start(TELVIO_CLI_PATH,
+                {"listen", "--xlsx", "-o", at("listen.xlsx"), "-p", meter.portPath()});
+        QVERIFY(QTest::qWaitFor([&] { return meter.count("?S\r") > 0; }, 5000));
+        QTest::qWait(300); // the drain
+        meter.sendUnsolicited("  7.00 pH\r\nCAL DUE\r\n");
+        QVERIFY2(QTest::qWaitFor([&] { return p.peek(99).count('\n') == 2; }),
+                 p.peek(99) + p.readAllStandardError());
+        p.terminate();
+        QVERIFY(p.waitForFinished(3000) && p.exitCode() == 0);
+        const QJsonArray rows = workbook(at("listen.xlsx"))["rows"].toArray();
+        QCOMPARE(rows.size(), 8);
+        const QJsonArray reading = rows[6].toArray();
+        QCOMPARE(cellType(reading, 0) + cellType(reading, 2), "dn");
+        const QDateTime arrived =
+            QDateTime::fromString(cellValue(reading, 0).toString(), Qt::ISODate);
+        QVERIFY(arrived >= started && arrived <= QDateTime::currentDateTime());
+        QCOMPARE(cellValue(reading, 2).toDouble(), 7.0);
+        QCOMPARE(cellValue(rows[7].toArray(), 0).toString(), "CAL DUE");
+    }
+
     // Lines without readings are text rows, a line too long for a cell is cut to what a cell
     // holds, and a destination that exists is replaced whole.
     void workbookTextRows() {
