@@ -78,6 +78,29 @@ QString recordsText(const QList<ArchiveReader::Line>& lines, bool commaDelimited
     return SavedText::contents(text, commaDelimited, false, false, QString());
 }
 
+// The records as an Excel workbook: a run's line without a date of its own takes the time it
+// arrived.
+int recordsWorkbook(ArchiveReader& reader, qint64 meterId, const QList<ArchiveReader::Line>& lines,
+                    const QString& output) {
+    QString error;
+    ArchiveMeter meter;
+    if (const auto meters = reader.meters(error))
+        for (const ArchiveReader::Meter& m : *meters)
+            if (m.id == meterId)
+                meter = {m.model, m.serial, m.firmware};
+    QStringList texts;
+    QList<qint64> arrivals;
+    bool runs = false;
+    for (const ArchiveReader::Line& line : lines) {
+        texts.append(line.text);
+        arrivals.append(line.arrived);
+        runs = runs || line.arrived >= 0;
+    }
+    const ReadingWorkbook::Sheet sheet{meter, runs ? ArchiveKind::kRealTime : ArchiveKind::kLog,
+                                       ReadingTable::build(texts, {}, {}, arrivals)};
+    return Commands::writeWorkbook(output, sheet) ? ExitCode::kDone : ExitCode::kLinkFailed;
+}
+
 int unreadable(const QString& error) {
     complain(QStringLiteral("the archive cannot be read: ") + error);
     return kArchiveUnavailable;
@@ -132,6 +155,10 @@ int Commands::archive(const QStringList& words, const ArchiveOptions& options) {
                                 "2026-03-01 or 2026-03-01T14:30"));
         return ExitCode::kUsage;
     }
+    if (options.xlsx && command != QLatin1String("records")) {
+        complain(QStringLiteral("--xlsx is for log, read, listen and archive records"));
+        return ExitCode::kUsage;
+    }
     if (command == QLatin1String("records") && options.meter.isEmpty()) {
         complain(QStringLiteral("archive records needs --meter SERIAL"));
         return ExitCode::kUsage;
@@ -184,6 +211,8 @@ int Commands::archive(const QStringList& words, const ArchiveOptions& options) {
         if (const auto rows = reader.audit(meter, error))
             text = auditTable(*rows);
     } else if (const auto lines = reader.records(options.meter, from, to, error)) {
+        if (options.xlsx)
+            return recordsWorkbook(reader, meter, *lines, options.output);
         text = recordsText(*lines, options.commaDelimited);
     }
     if (!text)

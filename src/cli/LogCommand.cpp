@@ -4,6 +4,7 @@
 #include "core/readings/ReadingConversions.h"
 #include "core/readings/ReadingSchedule.h"
 #include "core/text/SavedText.h"
+#include "xlsx/ReadingWorkbook.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -36,19 +37,19 @@ private:
 
 } // namespace
 
-// The log table as the window would save it after a download: records laid out by the line
-// rules, the chosen conversions applied, as plain text (column header first where the meter has
-// one) or comma-delimited. What arrived before a failure is written out before the exit.
-int Commands::log(CliLink& link, const LogOptions& options) {
+Commands::Download Commands::downloadLog(CliLink& link, const LogOptions& options) {
+    Download d;
     const auto meter = link.queryStatus();
-    if (!meter)
-        return link.failure();
+    if (!meter) {
+        d.code = link.failure();
+        return d;
+    }
+    d.meter = ArchiveRecorder::meterOf(*meter);
+    d.header = meter->percentFormat ? meter->headerText : QString();
     if (meter->numLogged == 0) {
         complain(QStringLiteral("no logged readings"));
-        return Commands::writeOut(options.output, QString()) ? ExitCode::kDone
-                                                             : ExitCode::kLinkFailed;
+        return d;
     }
-    const QString header = meter->percentFormat ? meter->headerText : QString();
     ProgressBar bar(meter->numLogged);
     QObject::connect(&link.session(), &MeterSession::progress,
                      [&bar](long long count, long long) { bar.progress(count); });
@@ -56,20 +57,36 @@ int Commands::log(CliLink& link, const LogOptions& options) {
     const MeterSession::LogResult result = link.session().downloadLog();
     if (options.archive) {
         const auto news = options.archive->logDownloaded(
-            ArchiveRecorder::meterOf(*meter),
-            ArchiveItem::block(ArchiveKind::kLog, link.state().portName, header, result.text,
-                               started));
+            *d.meter, ArchiveItem::block(ArchiveKind::kLog, link.state().portName, d.header,
+                                         result.text, started));
         if (news.archived)
             complain(
                 QStringLiteral("Logged data: %1 records, %2 new").arg(news.total).arg(news.fresh));
     }
-    const QString text = options.conversions.apply(result.text);
-    const bool written = Commands::writeOut(
-        options.output, SavedText::contents(text, options.commaDelimited,
-                                            options.conversions.asterisks, false, header));
+    d.text = options.conversions.apply(result.text);
     if (result.end != LogTransfer::End::Complete) {
         complain(QStringLiteral("the download ended early; the records received are written"));
-        return CliLink::failure(result.error);
+        d.code = CliLink::failure(result.error);
     }
+    return d;
+}
+
+// The log table as the window would save it after a download: records laid out by the line
+// rules, the chosen conversions applied, as plain text (column header first where the meter has
+// one), comma-delimited or an Excel workbook. What arrived before a failure is written out
+// before the exit.
+int Commands::log(CliLink& link, const LogOptions& options) {
+    const Download d = downloadLog(link, options);
+    if (!d.meter)
+        return d.code;
+    const bool written =
+        options.xlsx
+            ? Commands::writeWorkbook(options.output, {*d.meter, ArchiveKind::kLog,
+                                                       ReadingTable::fromText(d.text, d.header)})
+            : Commands::writeOut(options.output, SavedText::contents(d.text, options.commaDelimited,
+                                                                     options.conversions.asterisks,
+                                                                     false, d.header));
+    if (d.code != ExitCode::kDone)
+        return d.code;
     return written ? ExitCode::kDone : ExitCode::kLinkFailed;
 }

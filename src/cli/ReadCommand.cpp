@@ -1,6 +1,7 @@
 #include "cli/CliLink.h"
 #include "cli/Commands.h"
 #include "cli/RunArchive.h"
+#include "cli/RunWorkbook.h"
 #include "core/readings/IntervalRule.h"
 #include "core/readings/ReadingSchedule.h"
 #include "core/readings/RealTimeLine.h"
@@ -22,6 +23,8 @@ bool sleepUntil(const Clock& clock, double due) {
     return !interrupted();
 }
 
+int takeReadings(CliLink& link, int seconds, int count, RunArchive& run, RunWorkbook& book);
+
 void print(const QString& line) {
     std::fputs((line + u'\n').toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
@@ -31,7 +34,8 @@ void print(const QString& line) {
 // Timed real-time readings as the window takes them: the same minimum intervals, the schedule
 // counted from the start of the run, one line per reading written and flushed as it arrives.
 // Ctrl+C or SIGTERM ends the run between readings, as Stop does.
-int Commands::read(CliLink& link, int intervalSeconds, int count, ArchiveRecorder* archive) {
+int Commands::read(CliLink& link, int intervalSeconds, int count, ArchiveRecorder* archive,
+                   const QString& xlsx) {
     const auto meter = link.queryStatus();
     if (!meter)
         return link.failure();
@@ -44,13 +48,23 @@ int Commands::read(CliLink& link, int intervalSeconds, int count, ArchiveRecorde
     if (meter->percentFormat && !meter->headerText.isEmpty())
         print(QString(meter->headerText).remove(u'\r'));
     catchInterrupts();
-    RunArchive run(archive, *meter, ArchiveKind::kRealTime, link.state().portName,
-                   meter->percentFormat ? meter->headerText : QString());
+    const QString header = meter->percentFormat ? meter->headerText : QString();
+    RunArchive run(archive, *meter, ArchiveKind::kRealTime, link.state().portName, header);
+    RunWorkbook book(xlsx, ArchiveRecorder::meterOf(*meter), ArchiveKind::kRealTime,
+                     link.state().portName, header);
+    const int code = takeReadings(link, rule.seconds, count, run, book);
+    return book.finish() ? code : ExitCode::kLinkFailed;
+}
+
+namespace {
+// The readings of a run, until the count is reached, an interrupt or a failure.
+int takeReadings(CliLink& link, int seconds, int count, RunArchive& run, RunWorkbook& book) {
+    const MeterIdentity& meter = link.session().identity();
     SystemClock clock;
     double start = clock.nowSeconds();
     int lines = 0;
     for (int taken = 0; count <= 0 || taken < count;) {
-        if (!sleepUntil(clock, ReadingSchedule::dueTime(start, lines, rule.seconds)))
+        if (!sleepUntil(clock, ReadingSchedule::dueTime(start, lines, seconds)))
             return ExitCode::kDone;
         const RealTimeReading::Result reading = link.session().readRealTime();
         switch (reading.outcome) {
@@ -70,8 +84,8 @@ int Commands::read(CliLink& link, int intervalSeconds, int count, ArchiveRecorde
             complain(QStringLiteral("the link to %1 failed").arg(link.state().portName));
             return ExitCode::kLinkFailed;
         }
-        const RealTimeLine::Context context{meter->layout(), meter->logColumnKnown,
-                                            meter->logColumnStart, meter->logColumnWidth,
+        const RealTimeLine::Context context{meter.layout(), meter.logColumnKnown,
+                                            meter.logColumnStart, meter.logColumnWidth,
                                             clock.wallNow()};
         const auto line = RealTimeLine::build(reading.reply, ++taken, context);
         if (!line) {
@@ -80,7 +94,9 @@ int Commands::read(CliLink& link, int intervalSeconds, int count, ArchiveRecorde
         }
         print(QString(*line).remove(u'\r'));
         run.add(*line + u'\n', context.now.toMSecsSinceEpoch());
+        book.add(*line + u'\n', context.now.toMSecsSinceEpoch());
         ++lines;
     }
     return ExitCode::kDone;
 }
+} // namespace

@@ -19,3 +19,11 @@ bool Commands::writeOut(const QString& path, const QString& text) {
     complain(error);
     return false;
 }
+
+bool Commands::writeWorkbook(const QString& path, const ReadingWorkbook::Sheet& sheet) {
+    QString error;
+    if (ReadingWorkbook::write(path, sheet, error))
+        return true;
+    complain(error);
+    return false;
+}

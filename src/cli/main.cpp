@@ -8,7 +8,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -20,17 +23,22 @@ Commands:
   status   detect the meter and show model, version, serial number, logged readings
            and what it can do
   log      download the logged readings and write the log table as the desktop program
-           saves it: plain text, or comma-delimited with --csv
+           saves it: plain text, comma-delimited with --csv, an Excel workbook with
+           --xlsx -o FILE
   glp      the meter's GLP (calibration) records
   maxmin   the meter's max/min records
   listen   print what the meter prints, a line as each arrives, until Ctrl+C
   read     timed readings, one line each: --interval S (1 to 3600), --count N (default:
-           until Ctrl+C)
+           until Ctrl+C); --xlsx -o FILE also writes them into a workbook when the run ends
+  report   a PDF report into -o FILE of the log downloaded now, or of the archived item
+           --archive-item ID: statistics, chart, every reading, GLP records, the archive's
+           audit hash and verification, a sign-off block
 
   archive meters   the archived meters: model, serial, firmware, first and last seen, items
   archive items    the archived items, newest first (--meter SERIAL: of one meter)
   archive records  a meter's archived records in time order: --meter SERIAL, --from and
                    --to DATE (ISO 8601, local time; a date --to includes that day), --csv
+                   or --xlsx -o FILE
   archive audit    the audit trail, oldest first (--meter SERIAL: of one meter)
   archive verify   check the audit trail's hashes; names the first row that does not match
   archive push     copy this computer's archive (or --archive FILE) to the server --to URL;
@@ -59,7 +67,16 @@ int usage(const QString& text) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    // Only the report draws (fonts, a painter on a PDF writer); it never shows a window, so it
+    // needs no display.
+    bool drawing = false;
+    for (int i = 1; i < argc; ++i)
+        drawing = drawing || std::strcmp(argv[i], "report") == 0;
+    if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app =
+        drawing ? std::make_unique<QGuiApplication>(argc, argv)
+                : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("telvio-cli"));
     QCoreApplication::setApplicationVersion(
         QStringLiteral("%1.%2").arg(telvio::kVersionMajor).arg(telvio::kVersionMinor));
@@ -72,6 +89,10 @@ int main(int argc, char* argv[]) {
                                   "5");
     const QCommandLineOption json("json", "status: machine-readable output.");
     const QCommandLineOption csv("csv", "log, archive records: comma-delimited output.");
+    const QCommandLineOption xlsx("xlsx", "log, read, listen, archive records: an Excel workbook "
+                                          "into the file -o names.");
+    const QCommandLineOption archiveItem(
+        "archive-item", "report: of this archived item (see archive items).", "id");
     const QCommandLineOption convert(
         "convert", "log: conversions, any of mS,ppK,asterisk, or none (default: the settings).",
         "list");
@@ -101,10 +122,12 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption to(
         "to", "archive records: up to this date or time (ISO 8601); archive push: the server.",
         "date|url");
-    parser.addOptions({port, baud, wait, json, csv, convert, output, stamps, interval, count, byId,
-                       trace, archive, archiveUrl, noArchive, meter, from, to});
+    parser.addOptions({port,    baud,       wait,      json,     csv,   xlsx, archiveItem,
+                       convert, output,     stamps,    interval, count, byId, trace,
+                       archive, archiveUrl, noArchive, meter,    from,  to});
     parser.addPositionalArgument("command",
-                                 "ports, status, log, glp, maxmin, listen, read or archive ...");
+                                 "ports, status, log, glp, maxmin, listen, read, report or "
+                                 "archive ...");
     parser.addHelpOption();
     parser.addVersionOption();
     if (!parser.parse(QCoreApplication::arguments()))
@@ -118,6 +141,12 @@ int main(int argc, char* argv[]) {
         return ExitCode::kDone;
     }
     const QStringList args = parser.positionalArguments();
+    // A workbook is a file: it cannot go to a terminal or a pipe.
+    const bool toFile = parser.isSet(output) && parser.value(output) != QLatin1String("-");
+    if (parser.isSet(xlsx) && !toFile)
+        return usage(QStringLiteral("--xlsx needs -o FILE"));
+    if (parser.isSet(xlsx) && parser.isSet(csv))
+        return usage(QStringLiteral("give --csv or --xlsx, not both"));
     // The archive: the file given, else the server given, else where the desktop archives.
     const QString server = parser.isSet(archive)      ? QString()
                            : parser.isSet(archiveUrl) ? parser.value(archiveUrl)
@@ -133,6 +162,7 @@ int main(int argc, char* argv[]) {
         look.from = parser.value(from);
         look.to = push ? QString() : parser.value(to);
         look.commaDelimited = parser.isSet(csv);
+        look.xlsx = parser.isSet(xlsx);
         look.output = parser.value(output);
         return Commands::archive(args.mid(1), look);
     }
@@ -141,11 +171,28 @@ int main(int argc, char* argv[]) {
     const QString command = args.first();
     if (command == QLatin1String("ports"))
         return Commands::ports(parser.value(byId));
-    const QStringList meterCommands{"status", "log", "glp", "maxmin", "listen", "read"};
+    ReportOptions report;
+    report.output = parser.value(output);
+    report.archiveFile = parser.value(archive);
+    report.archiveServer = server;
+    bool ok = true;
+    if (command == QLatin1String("report")) {
+        if (!toFile)
+            return usage(QStringLiteral("report needs -o FILE"));
+        if (parser.isSet(archiveItem)) {
+            report.archiveItem = parser.value(archiveItem).toLongLong(&ok);
+            if (!ok || report.archiveItem <= 0)
+                return usage(QStringLiteral("--archive-item takes an item's number"));
+            return Commands::report(nullptr, LogOptions(), report);
+        }
+    }
+    const QStringList meterCommands{"status", "log", "glp", "maxmin", "listen", "read", "report"};
+    const QStringList workbooks{"log", "listen", "read"};
+    if (parser.isSet(xlsx) && !workbooks.contains(command))
+        return usage(QStringLiteral("--xlsx is for log, read, listen and archive records"));
     if (!meterCommands.contains(command))
         return usage(QStringLiteral("unknown command \"%1\"").arg(command));
 
-    bool ok = true;
     const double waitSeconds = parser.value(wait).toDouble(&ok);
     if (!ok || waitSeconds < 0 || waitSeconds > 3600)
         return usage(QStringLiteral("--wait takes 0 to 3600 seconds"));
@@ -171,6 +218,7 @@ int main(int argc, char* argv[]) {
         log.conversions = {words.contains("mS"), words.contains("ppK"), words.contains("asterisk")};
     }
     log.commaDelimited = parser.isSet(csv);
+    log.xlsx = parser.isSet(xlsx);
     const int seconds = parser.value(interval).toInt(&ok);
     if (command == QLatin1String("read") && (!ok || seconds < 1 || seconds > 3600))
         return usage(QStringLiteral("read takes --interval 1 to 3600 (whole seconds)"));
@@ -206,10 +254,13 @@ int main(int argc, char* argv[]) {
     log.archive = archiving;
     if (command == QLatin1String("log"))
         return Commands::log(link, log);
+    const QString book = parser.isSet(xlsx) ? parser.value(output) : QString();
     if (command == QLatin1String("read"))
-        return Commands::read(link, seconds, readings, archiving);
+        return Commands::read(link, seconds, readings, archiving, book);
     if (command == QLatin1String("listen"))
-        return Commands::listen(link, parser.isSet(stamps), archiving);
+        return Commands::listen(link, parser.isSet(stamps), archiving, book);
+    if (command == QLatin1String("report"))
+        return Commands::report(&link, log, report);
     if (command != QLatin1String("status"))
         return Commands::records(link, command == QLatin1String("glp"), log);
     return Commands::status(link, parser.isSet(json));

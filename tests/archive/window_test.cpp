@@ -1,8 +1,10 @@
 // The archive through the main window and the simulated meter: what each download adds, and the
 // archive window, which shows a meter's items and puts one back into the workspace.
+#include "PdfText.h"
 #include "ScriptedDialogs.h"
 #include "archive/ArchiveFixtures.h"
 #include "core/settings/Settings.h"
+#include "desktop/archive/ArchiveRunner.h"
 #include "desktop/archive/ArchiveWindow.h"
 #include "link/QuickWindow.h"
 
@@ -11,6 +13,7 @@
 #include <QMainWindow>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 using namespace DialogDriver;
@@ -121,6 +124,36 @@ private slots:
         QCOMPARE(f.text(), glp);
         QVERIFY(c.mnuGLP->isChecked() && !c.mnuLog->isChecked());
         QCOMPARE(m.received(), QByteArray());
+    }
+
+    // File > Report... of a download names the audit hash that seals it in the archive, and
+    // carries the GLP records archived last.
+    void reportIsSealed() {
+        ScriptedDialogs dialogs;
+        QuickWindow f;
+        f.dialogs = &dialogs;
+        QVERIFY(f.open("plain"));
+        const MainControls& c = f.c();
+        metersim::Meter& m = *f.meter;
+        m.setRecordLines("?G", {"Cal 1\r", "Cal 2\r", "ENDS\r"});
+        c.cmdGLPData->click();
+        m.setLogRecords(metersim::Meter::generateLog(m.profile(), 4));
+        c.cmdLoggedData->click();
+        const QString hash = f.window->archive().call(
+            [](ArchiveRecorder& r) {
+                return scalar(*r.database(), "SELECT hash FROM audit WHERE event = 'archived' "
+                                             "ORDER BY id DESC LIMIT 1")
+                    .toString();
+            },
+            QString());
+        QTemporaryDir dir;
+        dialogs.answerSave(dir.filePath("report.pdf"));
+        c.mnuReport->trigger();
+        const QString text = printedText(dir.filePath("report.pdf"));
+        QCOMPARE(hash.size(), 64);
+        for (const QString& part : {hash, QString("Cal 1 Cal 2"), f.state().serialNumber,
+                                    QString("The archive's audit trail verifies")})
+            QVERIFY2(text.contains(part), qPrintable(part));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "core/readings/IntervalRule.h"
 #include "core/readings/LogLineFormat.h"
 #include "core/readings/ReadingSchedule.h"
+#include "core/readings/ReadingTable.h"
 #include "core/readings/ReadingValues.h"
 #include "core/readings/RealTimeLine.h"
 
@@ -36,13 +37,16 @@ struct Row {
     const char* out;
 };
 
-// "time|unit=value,..." with "-" for no time.
+// "time|unit=value,..." with "-" for no time, "#n" after it for a Log# or Reading#, a text
+// field as unit='text'.
 QString plotted(const QString& line, const QString& header = {}, QDate today = {}) {
     const ReadingLine r = ReadingValues::parse(line, header, today);
     QStringList values;
     for (const ReadingValue& v : r.values)
-        values << QString("%1=%2").arg(v.unit).arg(v.value);
-    return (r.time ? r.time->toString("yyyy-MM-dd hh:mm:ss") : "-") + '|' + values.join(',');
+        values << (v.isNumber() ? QString("%1=%2").arg(v.unit).arg(v.value)
+                                : QString("%1='%2'").arg(v.unit, v.text));
+    return (r.time ? r.time->toString("yyyy-MM-dd hh:mm:ss") : "-") +
+           (r.number ? QString("#%1").arg(*r.number) : QString()) + '|' + values.join(',');
 }
 
 // 36 characters and CR.
@@ -152,22 +156,23 @@ private slots:
                     v << "C=25";
                 const QDateTime t = prefixed ? now : QDateTime(QDate(2004, 3, 1), QTime(8, i, 0));
                 const QString when = t.toString("yyyy-MM-dd hh:mm:ss");
-                QCOMPARE(plotted(line, header, QDate(2004, 12, 31)), when + '|' + v.join(','));
+                QCOMPARE(plotted(line, header, QDate(2004, 12, 31)),
+                         when + '#' + QString::number(i + 1) + '|' + v.join(','));
             }
         }
     }
 
     void readingValues() {
         const char* rows[][2] = {
-            {"0001 +OVRuS 25.0C", "-|C=25"},
+            {"0001 +OVRuS 25.0C", "-#1|uS='+OVR',C=25"},
             {"  1*413mS", "-|mS=1.413"},
-            {"0003 ------mS ----C", "-|"},
-            {"0004       mS 01/03/2004 08:00:00", "2004-03-01 08:00:00|"},
-            {"ERROR", "-|"},
-            {"V1.21 0042 B7", "-|"},
+            {"0003 ------mS ----C -OVR C", "-#3|mS='------',C='----',C (2)='-OVR'"},
+            {"0004       mS 01/03/2004 08:00:00", "2004-03-01 08:00:00#4|"},
+            {"ERROR -- mS", "-|mS='--'"},
+            {"V1.21 0042 B7 1.5 2", "-#42|"},
             {" 7.00 pH  12.3 mS/cm  -5.5C", "-|pH=7,mS/cm=12.3,C=-5.5"},
             {" 1.0mS 2.0mS", "-|mS=1,mS (2)=2"},
-            {"0001  1.413mS 25.0C 01/03/99 08:00:00", "1999-03-01 08:00:00|mS=1.413,C=25"},
+            {"0001  1.413mS 25.0C 01/03/99 08:00:00", "1999-03-01 08:00:00#1|mS=1.413,C=25"},
             {"12/03/04 10.15.00  12.34 mS/cm  25.0", "2004-03-12 10:15:00|mS/cm=12.34"},
             {"12/03 10:15  1.4mS", "2004-03-12 10:15:00|mS=1.4"},
             {"31/02/2004 10:15:00 1.0mS", "-|mS=1"},
@@ -176,6 +181,66 @@ private slots:
             QCOMPARE(plotted(r[0], {}, QDate(2005, 3, 1)), QString(r[1]));
         // A date without a year is never in the future: before today's date it is last year's.
         QCOMPARE(plotted("12/03 10:15 1mS", {}, QDate(2005, 3, 11)).left(4), "2004");
+    }
+
+    // The table of the workspace's lines: a column per unit in the order met (ppK beside mS,
+    // never in one column), text rows for lines without readings, blank lines left out, the
+    // arrival as the time of a line without one of its own.
+    void readingTable() {
+        const QStringList lines{"LOG START",
+                                "",
+                                "01/03/2004 08:00:00 0001  1.000mS 25.0C",
+                                "01/03/2004 08:01:00 0002  2*000ppK 24.0C",
+                                "0003 +OVRmS 26.0C\r",
+                                "01/03/2004 08:03:00 0004  3.000mS 23.0C"};
+        const qint64 arrived = QDateTime(QDate(2004, 3, 1), QTime(8, 2)).toMSecsSinceEpoch();
+        const ReadingTable t = ReadingTable::build(lines, {}, {}, {-1, -1, -1, -1, arrived});
+        QStringList titles;
+        for (const ReadingTable::Column& c : t.columns)
+            titles << c.title;
+        QCOMPARE(titles.join('|'), "Conductivity (mS)|Temperature (C)|TDS (ppK)");
+        QStringList rows;
+        for (const ReadingTable::Row& r : t.rows) {
+            QStringList cells{r.text, r.time ? r.time->toString("hh:mm") : "-",
+                              QString::number(r.number.value_or(-1))};
+            for (const ReadingTable::Cell& c : r.cells)
+                cells << (!c.present ? "" : c.text.isEmpty() ? QString::number(c.value) : c.text);
+            rows << cells.join(',');
+        }
+        QCOMPARE(rows, QStringList({"LOG START,-,-1,,,", ",08:00,1,1,25,", ",08:01,2,,24,2",
+                                    ",08:02,3,+OVR,26,", ",08:03,4,3,23,"}));
+        const ReadingTable::Statistics mS = t.statistics(0);
+        QCOMPARE(QList<double>({double(mS.count), mS.minimum, mS.maximum, mS.mean}),
+                 QList<double>({2, 1, 3, 2}));
+        QCOMPARE(mS.deviation, std::sqrt(2.0));
+        QCOMPARE(mS.first->time().minute() * 10 + mS.last->time().minute(), 3);
+        QCOMPARE(t.statistics(2).deviation, 0.0);
+        QCOMPARE(t.statistics(3).count + t.statistics(-1).count, 0);
+        QCOMPARE(quantityOf("mS (2)") + quantityOf("Cond"), "Conductivity");
+
+        // Statistics of long runs of close values equal a two-pass computation.
+        QRandomGenerator random(24);
+        for (int run = 0; run < 20; ++run) {
+            QStringList many;
+            QList<double> values;
+            for (int i = 0; i < 500; ++i) {
+                values << 1000 + random.bounded(10000) / 1000.0;
+                many << QString("%1 %2mS").arg(i + 1).arg(values.last(), 0, 'f', 3);
+            }
+            double sum = 0;
+            for (double v : values)
+                sum += v;
+            const double mean = sum / values.size();
+            double squares = 0;
+            for (double v : values)
+                squares += (v - mean) * (v - mean);
+            const ReadingTable::Statistics st = ReadingTable::build(many).statistics(0);
+            QCOMPARE(st.count, 500);
+            QVERIFY(std::abs(st.mean - mean) < 1e-9);
+            QVERIFY(std::abs(st.deviation - std::sqrt(squares / 499)) < 1e-9);
+            QCOMPARE(st.minimum, *std::min_element(values.begin(), values.end()));
+            QCOMPARE(st.maximum, *std::max_element(values.begin(), values.end()));
+        }
     }
 
     void interval() {

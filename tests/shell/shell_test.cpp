@@ -143,9 +143,10 @@ private slots:
         }
         off.sort();
         hidden.sort();
-        QCOMPARE(off.join(' '),
-                 "Clear Copy CurrentData DetectMeter DisplayAction EditAction EraseLog EraseLog "
-                 "Find GLPData Listen LoggedData Print Print Save SaveFile SelectAll UndoClear");
+        QCOMPARE(
+            off.join(' '),
+            "Clear Copy CurrentData DetectMeter DisplayAction EditAction EraseLog EraseLog "
+            "Find GLPData Listen LoggedData Print Print Report Save SaveFile SelectAll UndoClear");
         QCOMPARE(hidden.join(' '), "DisableLogging EnableLogging K5Off K5On MaxMin MaxMin "
                                    "StartStirring StopCurrentData StopStirring Voltage");
 
@@ -160,11 +161,12 @@ private slots:
     void commandStateTable() {
         using namespace CommandStates;
         static const char* const names[] = {
-            "Open",     "Save",     "Print",  "Listen",  "Current",  "Stop",       "Logged",
-            "Erase",    "GLP",      "MaxMin", "Help",    "EnLog",    "DisLog",     "StartStir",
-            "StopStir", "K5On",     "K5Off",  "mFile",   "mEdit",    "mDisplay",   "mSetup",
-            "mHelp",    "iSave",    "iPrint", "iDetect", "iErase",   "iSelectAll", "iClear",
-            "iFind",    "iCurrent", "iLog",   "iGLP",    "iVoltage", "iMaxMin",    "iListen"};
+            "Open",     "Save",      "Print",    "Listen",     "Current", "Stop",
+            "Logged",   "Erase",     "GLP",      "MaxMin",     "Help",    "EnLog",
+            "DisLog",   "StartStir", "StopStir", "K5On",       "K5Off",   "mFile",
+            "mEdit",    "mDisplay",  "mSetup",   "mHelp",      "iSave",   "iPrint",
+            "iReport",  "iDetect",   "iErase",   "iSelectAll", "iClear",  "iFind",
+            "iCurrent", "iLog",      "iGLP",     "iVoltage",   "iMaxMin", "iListen"};
         static_assert(std::size(names) == kCommandCount);
         const auto shown = [](const Inputs& in) {
             QStringList on, hidden;
@@ -193,7 +195,7 @@ private slots:
         const QString model = " EnLog DisLog StartStir StopStir K5On K5Off";
         const QString items = " iCurrent iLog iGLP iListen";
         const QString text = " Save Print";
-        const QString textItems = " iSave iPrint";
+        const QString textItems = " iSave iPrint iReport";
         const QString editItems = " iSelectAll iClear iFind";
         // After a reset or a power-off, what the workspace holds can still be saved.
         const QString closedWithText = "Open" + text + " Help K5On mFile mEdit mSetup mHelp" +

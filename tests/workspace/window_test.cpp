@@ -183,7 +183,7 @@ private slots:
             d->cancelSave();
             c().mnuSave->trigger();
             QCOMPARE(d->saveCalls[i].proposedName, names.value(i, "Instrument") + " data");
-            QCOMPARE(d->saveCalls[i].filters.size(), i < 3 ? 2 : 1);
+            QCOMPARE(d->saveCalls[i].filters.size(), i < 3 ? 3 : 1);
         }
         d->cancelSave();
         QVERIFY(!w->workspace().SaveWorkspace() && QDir(dir->path()).isEmpty());
@@ -279,6 +279,38 @@ private slots:
         QVERIFY(!w->workspaceModel().saved());
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files), {"log.txt"});
         QCOMPARE(save("big.txt"), kLog.repeated(2000).toLatin1());
+    }
+
+    // Save as a workbook (".xlsx" added to a name without a dot; a workbook is not appended to)
+    // and File > Report...; what the files hold is read back in cli/export_test.
+    void workbookAndReport() {
+        fill(kLog + "LOG END\n", c().mnuLog);
+        save("book", 2);
+        const QByteArray book = bytesOf("book.xlsx");
+        QVERIFY(book.startsWith("PK") && w->workspaceModel().saved());
+        DialogDriver::clickWhenModal(kExists, "cmdAppend");
+        save("book.xlsx", 2);
+        QCOMPARE(d->unanswered, 1); // asked for a name again, and cancelled
+        QCOMPARE(shown().size(), 1);
+        QVERIFY(shown()[0].text.contains("cannot be appended"));
+        QCOMPARE(bytesOf("book.xlsx"), book);
+
+        QVERIFY(c().mnuReport->isEnabled());
+        d->answerSave(at("report"));
+        c().mnuReport->trigger();
+        QCOMPARE(d->saveCalls.last().filters, QStringList({"PDF report (*.pdf)"}));
+        QVERIFY(d->saveCalls.last().proposedName.endsWith("/Log data.pdf"));
+        const QString text = printedText(at("report.pdf"));
+        for (const char* part :
+             {"Logged readings", "Conductivity (mS/cm) 1 1.2345 1.2345",
+              "01/02/2024 10:11:12 1.2345 25 LOG END", "Performed by", "Page 2 of 2"})
+            QVERIFY2(text.contains(part), part);
+        d->answerSave(at("no/report.pdf"));
+        c().mnuReport->trigger();
+        QCOMPARE(shown().size(), 2);
+        QCOMPARE(shown()[1].icon, Prompts::Icon::Exclamation);
+        w->workspace().Clear();
+        QVERIFY(!c().mnuReport->isEnabled());
     }
 
     // A file that cannot be read, or is missing, leaves the workspace as it was.

@@ -10,8 +10,10 @@
 namespace JournalFolder {
 
 QString standardFolder() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
-        .filePath(QStringLiteral("journal"));
+    // The desktop program's, whichever program asks: a run of the tool that does not end well
+    // is offered by the window.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Telvio/Telvio/journal");
 }
 
 QString lockPath(const QString& journal) {

@@ -20,7 +20,7 @@ struct Entry {
     int lines = 0;
 };
 
-// The user's application data folder + "journal".
+// The desktop program's data folder + "journal" (also when the tool asks).
 QString standardFolder();
 // The journal at path, or nullopt when the file is not a journal or cannot be read.
 std::optional<Entry> read(const QString& path);

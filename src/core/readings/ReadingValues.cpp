@@ -104,6 +104,45 @@ QString columnTitle(QStringView header, qsizetype last) {
     return title;
 }
 
+// The length of a field that stands for a reading the meter could not give, at i: "+OVR",
+// "-OVR", "OVR" or a run of two or more dashes; 0 when none starts there.
+qsizetype noNumberAt(QStringView s, qsizetype i) {
+    const QStringView rest = s.mid(i);
+    if (rest.startsWith(QLatin1String("+OVR")) || rest.startsWith(QLatin1String("-OVR")))
+        return 4;
+    if (rest.startsWith(QLatin1String("OVR")))
+        return 3;
+    qsizetype e = i;
+    while (e < s.size() && s[e] == QLatin1Char('-'))
+        ++e;
+    return e - i >= 2 ? e - i : 0;
+}
+
+// The unit after a field ending at e: at once or after one space, letters and the like up to a
+// word's end. Empty when none follows; ue is then e.
+QString unitAfter(QStringView s, qsizetype e, qsizetype& ue) {
+    const qsizetype n = s.size();
+    const qsizetype u = e < n && s[e] == QLatin1Char(' ') ? e + 1 : e;
+    ue = u;
+    while (ue < n && isUnitChar(s[ue]))
+        ++ue;
+    const bool unitEnds = ue == n || !(isDigit(s[ue]) || s[ue] == '.' || s[ue] == '*');
+    if (ue > u && unitEnds)
+        return s.mid(u, ue - u).toString();
+    ue = e;
+    return {};
+}
+
+// A unit met before in the line gets its count: "mS", "mS (2)", ...
+QString counted(const QList<ReadingValue>& values, QString unit) {
+    int repeat = 1;
+    for (const ReadingValue& v : values)
+        repeat += v.unit == unit || v.unit.startsWith(unit + QLatin1String(" ("));
+    if (repeat > 1)
+        unit += QStringLiteral(" (%1)").arg(repeat);
+    return unit;
+}
+
 } // namespace
 
 namespace ReadingValues {
@@ -127,6 +166,18 @@ ReadingLine parse(QStringView line, QStringView header, QDate today) {
         const bool startsNumber =
             first < n && (isDigit(s[first]) || ((s[first] == '.' || s[first] == '*') &&
                                                 first + 1 < n && isDigit(s[first + 1])));
+        if (wordStart && !startsNumber) {
+            if (const qsizetype len = noNumberAt(s, i)) {
+                qsizetype ue = i + len;
+                QString unit = unitAfter(s, i + len, ue);
+                if (unit.isEmpty())
+                    unit = columnTitle(header, i + len - 1);
+                if (!unit.isEmpty())
+                    out.values.append({0, counted(out.values, unit), s.mid(i, len)});
+                i = ue;
+                continue;
+            }
+        }
         if (!wordStart || !startsNumber) {
             ++i;
             continue;
@@ -139,13 +190,8 @@ ReadingLine parse(QStringView line, QStringView header, QDate today) {
             number += isDigit(s[e]) ? s[e] : QLatin1Char('.');
             ++e;
         }
-        // The unit follows at once or after one space.
-        qsizetype u = e < n && s[e] == QLatin1Char(' ') ? e + 1 : e;
-        qsizetype ue = u;
-        while (ue < n && isUnitChar(s[ue]))
-            ++ue;
-        const bool unitEnds = ue == n || !(isDigit(s[ue]) || s[ue] == '.' || s[ue] == '*');
-        QString unit = ue > u && unitEnds ? s.mid(u, ue - u) : QString();
+        qsizetype ue = e;
+        QString unit = unitAfter(s, e, ue);
         if (unit.isEmpty() && e < n && s[e].isLetterOrNumber()) {
             i = e; // glued to something that is no unit: not a reading
             continue;
@@ -154,15 +200,12 @@ ReadingLine parse(QStringView line, QStringView header, QDate today) {
             unit = columnTitle(header, e - 1);
         bool ok = false;
         const double value = number.toDouble(&ok);
-        if (ok && !unit.isEmpty()) {
-            int repeat = 1;
-            for (const ReadingValue& v : std::as_const(out.values))
-                repeat += v.unit == unit || v.unit.startsWith(unit + QLatin1String(" ("));
-            if (repeat > 1)
-                unit += QStringLiteral(" (%1)").arg(repeat);
-            out.values.append({value, unit});
-        }
-        i = unit.isEmpty() || ue == u ? e : ue;
+        if (ok && !unit.isEmpty())
+            out.values.append({value, counted(out.values, unit), {}});
+        else if (ok && !mark && !sign && !out.number && out.values.isEmpty() &&
+                 (i == 0 || s[i - 1].isSpace()) && (e == n || s[e].isSpace()))
+            out.number = number.toLongLong();
+        i = unit.isEmpty() ? e : ue;
     }
     return out;
 }

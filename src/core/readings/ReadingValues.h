@@ -9,16 +9,20 @@
 // The numbers a workspace line carries, for plotting: each value with the unit printed after it
 // ("1.413mS", "25.0C", "7.00 pH"), or, for a number without one, the title of the header column
 // above it (percent-format meters print "pH" only in their header). Numbers without a unit and
-// outside a titled column (log numbers, QR32's bare temperature) are left out, and so is a field
-// without digits ("-----mS", "+OVRuS", an empty value): nothing is ever read as zero.
+// outside a titled column (QR32's bare temperature) are left out. A field that stands for no
+// number ("-----mS", "+OVRuS", "-OVR") is kept as its text, never read as zero; an empty value
+// is left out.
 struct ReadingValue {
     double value = 0;
     QString unit; // a unit repeated in one line gets " (2)", " (3)" ...
+    QString text; // not empty: no number ("+OVR", "-OVR", dashes), value means nothing
+    bool isNumber() const { return text.isEmpty(); }
 };
 
 struct ReadingLine {
     std::optional<QDateTime> time; // the line's own date and time, when it has one
-    QList<ReadingValue> values;
+    std::optional<qint64> number;  // the first bare whole number before any value: Log#, Reading#
+    QList<ReadingValue> values;    // in the order they stand in the line
 };
 
 namespace ReadingValues {

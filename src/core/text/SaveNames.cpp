@@ -19,7 +19,8 @@ QString SaveNames::defaultName(const DisplayKind& kind) {
 QStringList SaveNames::saveFilters(const DisplayKind& kind) {
     QStringList filters{QStringLiteral("Text File   (*.txt)")};
     if (kind.log || kind.realTime || kind.listen)
-        filters << QStringLiteral("Comma Delimited    (*.csv)");
+        filters << QStringLiteral("Comma Delimited    (*.csv)")
+                << QStringLiteral("Excel workbook (*.xlsx)");
     return filters;
 }
 
@@ -30,5 +31,7 @@ QStringList SaveNames::openFilters() {
 QString SaveNames::withDefaultExtension(const QString& path, int filterIndex) {
     if (path.contains(QLatin1Char('.')))
         return path;
-    return path + (filterIndex == 0 ? QStringLiteral(".txt") : QStringLiteral(".csv"));
+    return path + (filterIndex == 0   ? QStringLiteral(".txt")
+                   : filterIndex == 1 ? QStringLiteral(".csv")
+                                      : QStringLiteral(".xlsx"));
 }

@@ -17,10 +17,12 @@ struct DisplayKind {
 class SaveNames {
 public:
     static QString defaultName(const DisplayKind& kind);
-    // Plain text always; comma-delimited too for log, real-time and listen data.
+    // Plain text always; comma-delimited and an Excel workbook too for log, real-time and
+    // listen data.
     static QStringList saveFilters(const DisplayKind& kind);
     static QStringList openFilters();
-    // A name without any dot (in the file or a folder name) gets ".txt" for the first filter
-    // and ".csv" otherwise; a name with a dot anywhere is kept as typed.
+    // A name without any dot (in the file or a folder name) gets ".txt" for the first filter,
+    // ".csv" for the second and ".xlsx" for the third; a name with a dot anywhere is kept as
+    // typed.
     static QString withDefaultExtension(const QString& path, int filterIndex);
 };

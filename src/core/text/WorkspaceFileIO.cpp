@@ -48,6 +48,10 @@ bool WorkspaceFileIO::write(const QString& path, const QString& text, bool appen
         }
         return true;
     }
+    return replace(path, bytes, error);
+}
+
+bool WorkspaceFileIO::replace(const QString& path, const QByteArray& bytes, QString& error) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         error = file.errorString();

@@ -11,4 +11,6 @@ public:
     // one only when everything was written, so a failed write leaves the old file whole.
     // Appending adds to the end; when it fails, what the file held before stays.
     static bool write(const QString& path, const QString& text, bool append, QString& error);
+    // Replaces the file whole with bytes (a workbook, a report), as write does.
+    static bool replace(const QString& path, const QByteArray& bytes, QString& error);
 };

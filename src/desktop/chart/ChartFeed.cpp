@@ -64,7 +64,8 @@ void ChartFeed::readLines(bool whole) {
             break;
         if (text.isEmpty())
             continue;
-        const ReadingLine reading = ReadingValues::parse(text, header, today);
+        ReadingLine reading = ReadingValues::parse(text, header, today);
+        reading.values.removeIf([](const ReadingValue& v) { return !v.isNumber(); });
         if (reading.values.isEmpty())
             continue;
         std::optional<qint64> ms = live ? workspace.arrivalOf(line) : std::nullopt;

@@ -1,5 +1,7 @@
 #include "desktop/chart/ChartPanel.h"
 
+#include "core/readings/PointThinning.h"
+
 #include <QDateTimeAxis>
 #include <QLineSeries>
 #include <QMouseEvent>
@@ -51,35 +53,8 @@ void ChartPanel::addPoints(const QList<QPointF>& points) {
 }
 
 QList<QPointF> ChartPanel::shownPoints() const {
-    // A line of more points than the plot has pixels looks the same as the lowest and highest
-    // point of each pixel column, and draws in a fraction of the time.
     constexpr int kColumns = 300;
-    if (points_.size() <= 2 * kColumns || to_ <= from_)
-        return points_;
-    QList<QPointF> out;
-    const double width = (to_ - from_) / kColumns;
-    int column = -2;
-    QPointF low, high;
-    auto close = [&] {
-        if (column == -2)
-            return;
-        out.append(low.x() <= high.x() ? low : high);
-        if (low != high)
-            out.append(low.x() <= high.x() ? high : low);
-    };
-    for (const QPointF& p : points_) {
-        const int c = p.x() < from_ ? -1 : p.x() > to_ ? kColumns : int((p.x() - from_) / width);
-        if (c != column) {
-            close();
-            column = c;
-            low = high = p;
-        } else if (p.y() < low.y())
-            low = p;
-        else if (p.y() > high.y())
-            high = p;
-    }
-    close();
-    return out;
+    return thinnedPoints(points_, from_, to_, kColumns);
 }
 
 void ChartPanel::fitValues() {

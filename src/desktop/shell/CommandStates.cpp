@@ -40,6 +40,7 @@ States compute(const Inputs& in) {
     set(MenuDisplay, idle && connected);
     set(SaveItem, text);
     set(PrintItem, text);
+    set(ReportItem, text);
     set(DetectMeterItem, idle && (in.link == Link::Unconnected || in.link == Link::ShutDown ||
                                   in.link == Link::MeterLost));
     set(EraseLogItem, idle && connected, logShown && (connected || !in.known));

@@ -54,6 +54,7 @@ enum Command : std::size_t {
     MenuHelp,
     SaveItem,
     PrintItem,
+    ReportItem,
     DetectMeterItem,
     EraseLogItem,
     SelectAllItem,

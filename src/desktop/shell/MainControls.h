@@ -40,6 +40,7 @@ struct MainControls {
     QAction* mnuSave = nullptr;
     QAction* mnuPrint = nullptr;
     QAction* mnuPrintSetUp = nullptr;
+    QAction* mnuReport = nullptr;
     QAction* mnuDetectMeter = nullptr;
     QAction* mnuEraseLog = nullptr;
     QAction* mnuExit = nullptr;

@@ -403,19 +403,14 @@ void MainWindow::updateCommands() {
           std::pair{c_.mnuDisplay, MenuDisplay}, std::pair{c_.mnuSetup, MenuSetup},
           std::pair{c_.mnuHelp, MenuHelp}})
         menu->setEnabled(states[command].enabled);
-    const std::pair<QAction*, Command> items[] = {{c_.mnuSave, SaveItem},
-                                                  {c_.mnuPrint, PrintItem},
-                                                  {c_.mnuDetectMeter, DetectMeterItem},
-                                                  {c_.mnuEraseLog, EraseLogItem},
-                                                  {c_.mnuSelectAll, SelectAllItem},
-                                                  {c_.mnuClear, ClearItem},
-                                                  {c_.mnuFind, FindItem},
-                                                  {c_.mnuRealTime, RealTimeItem},
-                                                  {c_.mnuLog, LogItem},
-                                                  {c_.mnuGLP, GLPItem},
-                                                  {c_.mnuVoltage, VoltageItem},
-                                                  {c_.mnuMaxMin, MaxMinItem},
-                                                  {c_.mnuListen, ListenItem}};
+    const std::pair<QAction*, Command> items[] = {
+        {c_.mnuSave, SaveItem},         {c_.mnuPrint, PrintItem},
+        {c_.mnuReport, ReportItem},     {c_.mnuDetectMeter, DetectMeterItem},
+        {c_.mnuEraseLog, EraseLogItem}, {c_.mnuSelectAll, SelectAllItem},
+        {c_.mnuClear, ClearItem},       {c_.mnuFind, FindItem},
+        {c_.mnuRealTime, RealTimeItem}, {c_.mnuLog, LogItem},
+        {c_.mnuGLP, GLPItem},           {c_.mnuVoltage, VoltageItem},
+        {c_.mnuMaxMin, MaxMinItem},     {c_.mnuListen, ListenItem}};
     for (const auto& [item, command] : items)
         apply(item, command);
 }

@@ -71,6 +71,7 @@ void MainWindow::buildMenus() {
     c_.mnuFile->addSeparator();
     c_.mnuPrint = addItem(c_.mnuFile, "mnuPrint", "&Print", "Ctrl+P");
     c_.mnuPrintSetUp = addItem(c_.mnuFile, "mnuPrintSetUp", "Print  Set&up");
+    c_.mnuReport = addItem(c_.mnuFile, "mnuReport", "&Report...");
     c_.mnuFile->addSeparator();
     c_.mnuArchive = addItem(c_.mnuFile, "mnuArchive", "&Archive...", "Ctrl+Shift+A");
     c_.mnuFile->addSeparator();
@@ -80,6 +81,7 @@ void MainWindow::buildMenus() {
     c_.mnuExit = addItem(c_.mnuFile, "mnuExit", "E&xit", "Ctrl+X");
     c_.mnuSave->setEnabled(false);
     c_.mnuPrint->setEnabled(false);
+    c_.mnuReport->setEnabled(false);
     c_.mnuDetectMeter->setEnabled(false);
     c_.mnuEraseLog->setEnabled(false);
 

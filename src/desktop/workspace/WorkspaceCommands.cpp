@@ -12,6 +12,7 @@
 #include "desktop/workspace/WindowLayout.h"
 #include "desktop/workspace/WorkspaceFiles.h"
 #include "desktop/workspace/WorkspacePrinting.h"
+#include "desktop/workspace/WorkspaceReport.h"
 #include "desktop/workspace/WorkspaceView.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@ WorkspaceCommands::WorkspaceCommands(const WorkspaceServices& services)
       printing_(std::make_unique<WorkspacePrinting>(
           services.controls.RichTextBox1, services.workspace, services.shell, services.dialogs,
           services.prompts, &services.window)),
+      report_(std::make_unique<WorkspaceReport>(services, *files_)),
       layout_(std::make_unique<WindowLayout>(services.window, services.controls, services.state)) {
     WorkspaceView::configure(*w_.controls.RichTextBox1);
     connectControls();
@@ -58,6 +60,7 @@ void WorkspaceCommands::connectControls() {
     connect(c.mnuPrint, &QAction::triggered, this, &WorkspaceCommands::Print);
     connect(c.cmdPrint, &QPushButton::clicked, this, &WorkspaceCommands::Print);
     connect(c.mnuPrintSetUp, &QAction::triggered, this, &WorkspaceCommands::PrintSetup);
+    connect(c.mnuReport, &QAction::triggered, this, &WorkspaceCommands::Report);
     connect(c.mnuFormatDisplay, &QAction::triggered, this, [this] {
         w_.shell.StopVoltageDisplay();
         ShowFormatDialog();
@@ -73,6 +76,10 @@ void WorkspaceCommands::OpenFileIntoWorkspace() {
 void WorkspaceCommands::Print() {
     printing_->Print();
 }
+void WorkspaceCommands::Report() {
+    report_->Report();
+}
+
 void WorkspaceCommands::PrintSetup() {
     printing_->PrintSetup();
 }

@@ -8,6 +8,7 @@
 class FindDialog;
 class WorkspaceFiles;
 class WorkspacePrinting;
+class WorkspaceReport;
 class WindowLayout;
 class QPoint;
 
@@ -29,6 +30,8 @@ public:
     void OpenFileIntoWorkspace();
     void Print();
     void PrintSetup();
+    // File > Report...: the readings as a PDF report.
+    void Report();
 
     void Clear();
     void UndoClear();
@@ -47,6 +50,7 @@ private:
     WorkspaceServices w_;
     std::unique_ptr<WorkspaceFiles> files_;
     std::unique_ptr<WorkspacePrinting> printing_;
+    std::unique_ptr<WorkspaceReport> report_;
     std::unique_ptr<WindowLayout> layout_;
     std::unique_ptr<FindDialog> find_;
 };

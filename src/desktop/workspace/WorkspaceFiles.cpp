@@ -11,6 +11,7 @@
 #include "desktop/shell/PlatformDialogs.h"
 #include "desktop/shell/ShellRoutines.h"
 #include "desktop/workspace/FileExistsDialog.h"
+#include "xlsx/ReadingWorkbook.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -58,8 +59,11 @@ std::optional<WorkspaceFiles::Chosen> WorkspaceFiles::AskSaveFileName() {
     if (!answer)
         return std::nullopt;
     filterIndex_ = answer->filterIndex;
-    const bool comma = answer->filterIndex == 1 && filters.size() > 1;
-    Chosen chosen{SaveNames::withDefaultExtension(answer->path, comma ? 1 : 0), comma};
+    const int filter = answer->filterIndex < filters.size() ? answer->filterIndex : 0;
+    const Type type = filter == 1   ? Type::CommaDelimited
+                      : filter == 2 ? Type::Workbook
+                                    : Type::Text;
+    Chosen chosen{SaveNames::withDefaultExtension(answer->path, filter), type};
     rememberFolder(chosen.path);
     fileName_ = chosen.path;
     return chosen;
@@ -75,6 +79,36 @@ QString WorkspaceFiles::fileContents(bool commaDelimited) const {
                                c.lblHeader->text().isEmpty() ? QString() : s.headerText);
 }
 
+// The workspace as an Excel workbook: its lines as the workspace shows them (converted as the
+// data-format settings said when the run or download ended), a run's lines with their arrival.
+ReadingWorkbook::Sheet WorkspaceFiles::sheet() const {
+    const WorkspaceModel& m = w_.workspace;
+    QStringList lines;
+    QList<qint64> arrivals;
+    for (int i = 0; i < m.lineCount(); ++i) {
+        lines.append(m.line(i));
+        arrivals.append(m.arrivalOf(i).value_or(-1));
+    }
+    const QString header =
+        w_.controls.lblHeader->text().isEmpty() ? QString() : w_.state.headerText;
+    using Kind = WorkspaceModel::Kind;
+    const QString kind = m.kind() == Kind::Log        ? ArchiveKind::kLog
+                         : m.kind() == Kind::RealTime ? ArchiveKind::kRealTime
+                         : m.kind() == Kind::Listen   ? ArchiveKind::kListen
+                         : m.kind() == Kind::Glp      ? ArchiveKind::kGlp
+                         : m.kind() == Kind::MaxMin   ? ArchiveKind::kMaxMin
+                                                      : QString(); // an opened file, a voltage
+    return {ArchiveRecorder::meterOf(w_.state), kind,
+            ReadingTable::build(lines, header, QDate::currentDate(), arrivals)};
+}
+
+bool WorkspaceFiles::write(const Chosen& chosen, bool append, QString& error) const {
+    if (chosen.type == Type::Workbook)
+        return ReadingWorkbook::write(chosen.path, sheet(), error);
+    return WorkspaceFileIO::write(chosen.path, fileContents(chosen.type == Type::CommaDelimited),
+                                  append, error);
+}
+
 WorkspaceFiles::Saved WorkspaceFiles::SaveWorkspace() {
     w_.shell.StopVoltageDisplay();
     std::optional<Chosen> chosen;
@@ -88,13 +122,19 @@ WorkspaceFiles::Saved WorkspaceFiles::SaveWorkspace() {
         FileExistsDialog dialog(&w_.window);
         dialog.exec();
         existsChoice = dialog.choice();
+        // A workbook is one sheet, whole: there is nothing to append to.
+        if (existsChoice == QLatin1String("Append") && chosen->type == Type::Workbook) {
+            w_.prompts.show(QStringLiteral("An Excel workbook cannot be appended to.  Please "
+                                           "choose Overwrite or another name."),
+                            Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+            continue;
+        }
         if (existsChoice == QLatin1String("Append") || existsChoice == QLatin1String("Overwrite"))
             break;
     }
     const bool append = existsChoice == QLatin1String("Append");
     QString error;
-    if (!WorkspaceFileIO::write(chosen->path, fileContents(chosen->commaDelimited), append,
-                                error)) {
+    if (!write(*chosen, append, error)) {
         w_.prompts.show(error, Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
         return Saved::Failed;
     }

@@ -2,6 +2,7 @@
 
 #include "core/text/SaveNames.h"
 #include "desktop/workspace/WorkspaceServices.h"
+#include "xlsx/ReadingWorkbook.h"
 
 #include <QString>
 #include <optional>
@@ -16,15 +17,19 @@ public:
     void OpenFileIntoWorkspace();
     QString DefaultSaveName() const;
     DisplayKind displayKind() const;
+    // The workspace's readings as a table, with the meter shown and the kind of run.
+    ReadingWorkbook::Sheet sheet() const;
 
 private:
+    enum class Type { Text, CommaDelimited, Workbook };
     struct Chosen {
         QString path;
-        bool commaDelimited = false;
+        Type type = Type::Text;
     };
     // nullopt when the dialog is cancelled.
     std::optional<Chosen> AskSaveFileName();
     QString fileContents(bool commaDelimited) const;
+    bool write(const Chosen& chosen, bool append, QString& error) const;
     QString folder() const;
     void rememberFolder(const QString& path);
 
