@@ -59,6 +59,7 @@ public:
         m.line = s.line;
         int logLine = 0, eraseLine = 0, readLine = 0;
         bool ok = true;
+        const qsizetype before = problems_.size();
         for (const Entry& e : s.entries) {
             if (e.key == QLatin1String("port")) {
                 m.port = e.value;
@@ -98,8 +99,8 @@ public:
             fail(s.line, QStringLiteral("[%1] has no port").arg(s.name));
         if (m.readSeconds > 0 && m.listen)
             fail(readLine, QStringLiteral("[%1] either reads or listens, not both").arg(s.name));
-        if (m.readSeconds == 0 && !m.listen && !hasKey(s, QStringLiteral("log")) &&
-            !hasKey(s, QStringLiteral("read")))
+        // A value refused above is the reason, not this.
+        if (m.readSeconds == 0 && !m.listen && !m.logAt && problems_.size() == before)
             fail(s.line,
                  QStringLiteral("[%1] has nothing to do: give read, listen or log").arg(s.name));
         if (m.eraseAfterLog && !logLine)

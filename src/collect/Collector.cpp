@@ -13,8 +13,8 @@ namespace {
 constexpr int kBrokerShare = 4;
 } // namespace
 
-Collector::Collector(const CollectConfig& config, QObject* parent)
-    : QObject(parent), config_(config) {
+Collector::Collector(const CollectConfig& config, Clock* clock, QObject* parent)
+    : QObject(parent), config_(config), clock_(clock) {
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, [this] {
         for (MeterWorker* w : workers_)
@@ -63,7 +63,7 @@ void Collector::start() {
                                                   .arg(config_.mqttPort)
                                                   .arg(config_.topicPrefix)));
     for (const MeterConfig& meter : config_.meters) {
-        auto* worker = new MeterWorker(meter, place);
+        auto* worker = new MeterWorker(meter, place, clock_);
         auto* thread = new QThread;
         thread->setObjectName(QStringLiteral("meter ") + meter.name);
         worker->moveToThread(thread);

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <memory>
 
+class Clock;
 class MeterWorker;
 class MqttPublisher;
 class QThread;
@@ -17,7 +18,9 @@ class QThread;
 class Collector : public QObject {
     Q_OBJECT
 public:
-    explicit Collector(const CollectConfig& config, QObject* parent = nullptr);
+    // clock: the meters' (the system's when none).
+    explicit Collector(const CollectConfig& config, Clock* clock = nullptr,
+                       QObject* parent = nullptr);
     ~Collector() override;
 
     void start();
@@ -33,6 +36,7 @@ private:
     void endPublisher();
 
     CollectConfig config_;
+    Clock* clock_;
     std::unique_ptr<MqttPublisher> publisher_;
     QList<MeterWorker*> workers_;
     QList<QThread*> threads_;

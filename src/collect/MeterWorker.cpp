@@ -38,23 +38,26 @@ QDateTime nextAt(const QTime& at, const QDateTime& now) {
 } // namespace
 
 struct MeterWorker::Parts : private Prompts {
-    Parts(MeterWorker& w, const ArchivePlace& place)
-        : worker(w), session(line, clock, *this), recorder(nullptr, place.spoolFolder) {}
+    Parts(MeterWorker& w, const ArchivePlace& place, Clock* given)
+        : worker(w), clock(given ? *given : ownClock), session(line, clock, *this),
+          recorder(nullptr, place.spoolFolder, &clock) {}
     Prompts::Answer show(const QString& text, Icon, Buttons buttons, bool) override {
         worker.sayOnce(text);
         return declined(buttons);
     }
     MeterWorker& worker;
     QtSerialLine line;
-    SystemClock clock;
+    SystemClock ownClock;
+    Clock& clock;
     MeterSession session;
     ArchiveRecorder recorder;
     QTimer retry, read, log, logRetry;
     MeterIdentity identity;
 };
 
-MeterWorker::MeterWorker(const MeterConfig& config, const ArchivePlace& archive)
-    : config_(config), archive_(archive), topic_(topicKey(QString(), config.name)) {
+MeterWorker::MeterWorker(const MeterConfig& config, const ArchivePlace& archive, Clock* clock)
+    : config_(config), archive_(archive), givenClock_(clock),
+      topic_(topicKey(QString(), config.name)) {
     qRegisterMetaType<CollectedReading>();
 }
 
@@ -72,7 +75,7 @@ void MeterWorker::sayOnce(const QString& text) {
 }
 
 void MeterWorker::start() {
-    parts_ = std::make_unique<Parts>(*this, archive_);
+    parts_ = std::make_unique<Parts>(*this, archive_, givenClock_);
     Parts& p = *parts_;
     ArchiveRecorder& r = p.recorder;
     if (!archive_.file.isEmpty())
@@ -113,7 +116,7 @@ void MeterWorker::start() {
         },
         Qt::QueuedConnection);
     if (config_.logAt) {
-        nextLog_ = nextAt(*config_.logAt, QDateTime::currentDateTime());
+        nextLog_ = nextAt(*config_.logAt, p.clock.wallNow());
         armLogTimer();
     }
     tryOpen();
@@ -179,7 +182,9 @@ void MeterWorker::identify() {
     if (stopping_ || !parts_)
         return;
     Parts& p = *parts_;
-    const MeterSession::StatusResult status = p.session.queryStatus(true);
+    // A meter that prints by itself may have answered the wake-up with a reading: it is asked
+    // for its status again.
+    const MeterSession::StatusResult status = p.session.queryStatus(!config_.listen);
     const auto format = status.reply ? status.reply->format : StatusReply::Format::Unusable;
     if (status.error == MeterSession::Error::LinkFailed || !status.reply ||
         format == StatusReply::Format::Unusable || format == StatusReply::Format::Error) {
@@ -358,13 +363,13 @@ void MeterWorker::listenedLines(const QStringList& lines) {
 }
 
 void MeterWorker::armLogTimer() {
-    const qint64 ms = QDateTime::currentDateTime().msecsTo(nextLog_);
+    const qint64 ms = parts_->clock.wallNow().msecsTo(nextLog_);
     // Looked at again within a minute, so a change of the clock is noticed.
     parts_->log.start(int(qBound(qint64(0), ms, qint64(kLogCheckMs))));
 }
 
 void MeterWorker::logDue() {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = parts_->clock.wallNow();
     if (now >= nextLog_) {
         nextLog_ = nextAt(*config_.logAt, now);
         logPending_ = true;

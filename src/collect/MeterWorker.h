@@ -10,6 +10,7 @@
 #include <memory>
 
 class ArchiveRecorder;
+class Clock;
 
 // Where a meter's readings are archived.
 struct ArchivePlace {
@@ -25,7 +26,8 @@ struct ArchivePlace {
 class MeterWorker : public QObject {
     Q_OBJECT
 public:
-    MeterWorker(const MeterConfig& config, const ArchivePlace& archive);
+    // clock: for the schedules and the exchange's time-outs (the system's when none).
+    MeterWorker(const MeterConfig& config, const ArchivePlace& archive, Clock* clock = nullptr);
     ~MeterWorker() override;
 
     const MeterConfig& config() const { return config_; }
@@ -69,6 +71,7 @@ private:
 
     const MeterConfig config_;
     const ArchivePlace archive_;
+    Clock* givenClock_;
     std::unique_ptr<Parts> parts_;
     std::atomic<bool> stopping_{false};
     QString lastSaid_;
