@@ -6,8 +6,9 @@
 set -euo pipefail
 
 BUILD=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-serialport-dev
-    qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libqt6sql6-sqlite)
-TESTS=(poppler-utils fonts-liberation clang-14 libclang-rt-14-dev postgresql libqt6sql6-psql)
+    qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libqt6sql6-sqlite libmosquitto-dev)
+TESTS=(poppler-utils fonts-liberation clang-14 libclang-rt-14-dev postgresql libqt6sql6-psql
+    mosquitto)
 case "${1:-}" in
     --tests) PACKAGES=("${BUILD[@]}" "${TESTS[@]}") ;;
     # dpkg-shlibdeps (dpkg-dev) and file compute the dependencies; the rest check the package.

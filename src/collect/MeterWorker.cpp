@@ -74,9 +74,16 @@ void MeterWorker::sayOnce(const QString& text) {
     Journal::warning(said(text));
 }
 
+void MeterWorker::requestStop() {
+    stopping_ = true;
+    if (MeterSession* session = session_.load())
+        session->requestStop();
+}
+
 void MeterWorker::start() {
     parts_ = std::make_unique<Parts>(*this, archive_, givenClock_);
     Parts& p = *parts_;
+    session_ = &p.session;
     ArchiveRecorder& r = p.recorder;
     if (!archive_.file.isEmpty())
         r.setLocation(archive_.file);
@@ -138,6 +145,7 @@ void MeterWorker::finish() {
     if (online_)
         emitStatus(QStringLiteral("offline"));
     online_ = false;
+    session_ = nullptr;
     parts_.reset();
     emit finished();
 }
@@ -381,6 +389,8 @@ void MeterWorker::logDue() {
 }
 
 void MeterWorker::downloadLog() {
+    if (stopping_)
+        return;
     Parts& p = *parts_;
     MeterSession& s = p.session;
     logPending_ = false;

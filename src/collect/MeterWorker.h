@@ -11,6 +11,7 @@
 
 class ArchiveRecorder;
 class Clock;
+class MeterSession;
 
 // Where a meter's readings are archived.
 struct ArchivePlace {
@@ -32,7 +33,7 @@ public:
 
     const MeterConfig& config() const { return config_; }
     // From any thread: a running log download ends at its next record.
-    void requestStop() { stopping_ = true; }
+    void requestStop();
 
     // On the worker's thread: begins (the port is opened, the meter looked for) and ends
     // (listening told to stop with "Z", the run's archive closed, the port closed; then
@@ -74,6 +75,7 @@ private:
     Clock* givenClock_;
     std::unique_ptr<Parts> parts_;
     std::atomic<bool> stopping_{false};
+    std::atomic<MeterSession*> session_{nullptr}; // for requestStop() from other threads
     QString lastSaid_;
     QString topic_;
     bool online_ = false;
