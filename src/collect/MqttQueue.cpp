@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -48,6 +49,10 @@ bool MqttQueue::open(QString& error) {
             sequences_.insert(it.key(), it.value().toInteger());
     }
     QFile data(dataPath());
+    if (data.exists() && !QFileInfo(data).isFile()) {
+        error = QStringLiteral("%1 is not a file").arg(data.fileName());
+        return false;
+    }
     if (data.exists() && !data.open(QIODevice::ReadWrite)) {
         error = QStringLiteral("cannot read %1: %2").arg(data.fileName(), data.errorString());
         return false;

@@ -117,6 +117,8 @@ bool accepts(int port) {
 class Broker {
 public:
     explicit Broker(const QString& folder) : folder_(folder), port_(freePort()) {
+        // Started as root, mosquitto saves its sessions as the user "mosquitto".
+        QFile::setPermissions(folder_, QFileDevice::Permissions(0x7777));
         QFile conf(QDir(folder_).filePath("mosquitto.conf"));
         conf.open(QIODevice::WriteOnly);
         conf.write(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\npersistence "
@@ -407,8 +409,10 @@ private slots:
             const QList<Archived> lines = archive.lines(serial, "real-time");
             const QList<QJsonObject> got = subscriber.readings(serial);
             QStringList seqs;
-            for (const QJsonObject& o : got)
-                seqs << QString::number(o["sequence"].toInteger());
+            for (const Received& r : subscriber.messages())
+                seqs << r.topic + (r.retained ? "(r)" : "") + "=" +
+                            QString::number(
+                                QJsonDocument::fromJson(r.payload)["sequence"].toInteger());
             QVERIFY2(got.size() == lines.size(), qPrintable(serial + ": " + seqs.join(",")));
             for (int i = 0; i < got.size(); ++i) {
                 QCOMPARE(got[i]["sequence"].toInteger(), i + 1);

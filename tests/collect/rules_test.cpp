@@ -141,9 +141,10 @@ private slots:
         QCOMPARE(payloads(q).first(), message(3).payload);
 
         QTemporaryDir full;
-        QVERIFY(QFile::link("/dev/full", full.filePath("readings.queue")));
         MqttQueue f(full.path(), 10);
         QVERIFY(f.open(error));
+        // From now on every write finds the disk full.
+        QVERIFY(QFile::link("/dev/full", full.filePath("readings.queue")));
         for (int n = 1; n <= 3; ++n)
             f.push(message(n));
         QVERIFY(f.takeProblem().contains("cannot be written"));
