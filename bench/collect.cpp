@@ -3,6 +3,8 @@
 // how closely readings keep to their due times, what the collector costs, how soon the meter is
 // found again, and whether the subscriber got every reading in order.
 //   bench_collect [SECONDS [BROKER_AWAY_SECONDS]]   (default 300 and 60)
+#include "FreePort.h"
+
 #include <Meter.h>
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
@@ -32,18 +35,6 @@ constexpr int kMeters = 16;
 void result(const char* figure, double measured, const char* unit, double target) {
     std::printf("RESULT %s %.2f %s %.2f\n", figure, measured, unit, target);
     std::fflush(stdout);
-}
-
-int freePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
-    ::close(s);
-    return ntohs(a.sin_port);
 }
 
 void sleepMs(int ms) {
@@ -196,6 +187,7 @@ int main(int argc, char* argv[]) {
 
     // Every meter's requests against its grid of whole seconds from its first.
     double worst = 0;
+    std::vector<double> offsets;
     long long missing = 0, answered = 0;
     for (int i = 0; i < kMeters; ++i) {
         std::vector<metersim::Meter*> parts{meters[size_t(i)].get()};
@@ -208,7 +200,8 @@ int main(int argc, char* argv[]) {
                 continue;
             for (double t : times) {
                 const double off = t - times.first();
-                worst = std::max(worst, std::abs(off - std::round(off)));
+                offsets.push_back(std::abs(off - std::round(off)));
+                worst = std::max(worst, offsets.back());
             }
             if (i != 0)
                 missing += std::llround(times.last() - times.first()) + 1 - times.size();
@@ -237,7 +230,13 @@ int main(int argc, char* argv[]) {
     }
     std::printf("%d meters, %d s, broker away %d s from %d s, replug at %d s\n", kMeters, seconds,
                 away, brokerDown, replugAt);
+    std::sort(offsets.begin(), offsets.end());
+    const auto late =
+        std::count_if(offsets.begin(), offsets.end(), [](double o) { return o > 0.05; });
     result("collect_reading_offset_max", worst * 1000, "ms", 50);
+    result("collect_reading_offset_p99",
+           offsets.empty() ? -1 : offsets[offsets.size() * 99 / 100] * 1000, "ms", 50);
+    result("collect_readings_over_50ms", double(late), "readings", 0);
     result("collect_readings_missing", double(missing), "readings", 0);
     result("collect_cpu", 100 * cpu / wall, "%core", 5);
     result("collect_peak_memory", memory, "MB", 60);

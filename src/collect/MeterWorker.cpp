@@ -142,7 +142,8 @@ void MeterWorker::finish() {
         endRuns();
         p.session.close();
     }
-    if (online_)
+    // A meter being looked for is offline too once nobody looks.
+    if (online_ || lostAt_.isValid())
         emitStatus(QStringLiteral("offline"));
     online_ = false;
     session_ = nullptr;

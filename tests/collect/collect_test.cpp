@@ -1,6 +1,7 @@
 // The collector against simulated meters on their own pseudo-terminals: several meters at once,
 // a meter that vanishes and comes back behind the same stable name, a real MQTT broker stopped
 // and started in the middle, and the program itself ended by SIGTERM.
+#include "FreePort.h"
 #include "TestClock.h"
 #include "TestSettings.h"
 #include "collect/Collector.h"
@@ -88,18 +89,6 @@ private:
     QString name_;
     QSqlDatabase db_;
 };
-
-int freePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
 
 bool accepts(int port) {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
