@@ -124,12 +124,12 @@ int main(int argc, char* argv[]) {
         meters.push_back(std::make_unique<metersim::Meter>(p));
         if (!meters.back()->start())
             return 1;
-        QString port = meters.back()->portPath();
+        QString path = meters.back()->portPath();
         if (i == 0) {
-            QFile::link(port, link);
-            port = link;
+            QFile::link(path, link);
+            path = link;
         }
-        ini += QStringLiteral("[m%1]\nport = %2\nread = 1\n").arg(i).arg(port);
+        ini += QStringLiteral("[m%1]\nport = %2\nread = 1\n").arg(i).arg(path);
     }
     QFile conf(dir.filePath("collect.ini"));
     conf.open(QIODevice::WriteOnly);
