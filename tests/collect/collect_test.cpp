@@ -433,6 +433,11 @@ private slots:
         QVERIFY(check.waitForFinished(5000));
         QCOMPARE(check.exitCode(), 2);
         QVERIFY(check.readAllStandardError().startsWith((file + ":3: read takes").toUtf8()));
+        check.start(TELVIO_COLLECT_PATH, {file});
+        QVERIFY(check.waitForFinished(5000));
+        QCOMPARE(check.exitCode(), 2);
+        QVERIFY(
+            check.readAllStandardError().startsWith(("<3>" + file + ":3: read takes").toUtf8()));
 
         write("[collect]\narchive = " + dir_.filePath("run/archive.sqlite") +
               "\n[reader]\nport = " + reader.portPath() +
