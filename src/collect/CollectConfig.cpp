@@ -25,7 +25,19 @@ struct Section {
     QList<Entry> entries;
 };
 
-// A value as QSettings writes it: quotes around it are not part of it.
+// As QSettings reads a line: a ";" outside quotes begins a comment.
+QString withoutComment(QString line) {
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == u'"')
+            quoted = !quoted;
+        else if (line[i] == u';' && !quoted)
+            return line.left(i).trimmed();
+    }
+    return line.trimmed();
+}
+
+// Quotes around a value are not part of it.
 QString unquoted(QString value) {
     value = value.trimmed();
     if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
@@ -206,8 +218,8 @@ CollectConfigReader::Result CollectConfigReader::parse(const QString& text, cons
     const QStringList lines = text.split(u'\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const int number = int(i) + 1;
-        const QString line = lines[i].trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+        const QString line = withoutComment(lines[i]);
+        if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         if (line.startsWith(u'[')) {
             const QString name = line.endsWith(u']') ? line.mid(1, line.size() - 2).trimmed() : "";

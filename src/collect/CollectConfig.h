@@ -47,7 +47,7 @@ struct Result {
     QList<Problem> problems; // empty: the configuration can be used
 };
 
-// The INI file (sections, "key = value", comments after ";" or "#").
+// The INI file (sections, "key = value", comments after ";", lines beginning "#").
 Result read(const QString& path);
 // The same from text, for a file already read.
 Result parse(const QString& text, const QString& path);

@@ -84,7 +84,8 @@ int main(int argc, char* argv[]) {
     const CollectConfig& config = read.config;
     if (check) {
         QTextStream out(stdout);
-        out << args.first() << ": " << config.meters.size() << " meters\n";
+        out << args.first() << ": " << config.meters.size()
+            << (config.meters.size() == 1 ? " meter\n" : " meters\n");
         for (const MeterConfig& m : config.meters)
             out << "  " << describe(m) << '\n';
         out << "  archive: "

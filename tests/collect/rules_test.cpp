@@ -74,8 +74,10 @@ private slots:
 
     void goodFileIsRead() {
         const auto r = CollectConfigReader::parse(
-            "# the bench\n[collect]\narchive = data/lab.sqlite\nmqtt = mqtt://broker.lab:1884\n"
-            "topic-prefix = \"lab/telvio\"\n\n[incubator]\nport = /dev/serial/by-id/usb-A\n"
+            "# the bench\n[collect]\narchive = data/lab.sqlite  ; or a server\nmqtt = "
+            "mqtt://broker.lab:1884\n"
+            "topic-prefix = \"lab/telvio\"\n\n[incubator]  ; the warm room\nport = "
+            "/dev/serial/by-id/usb-A\n"
             "baud = 1200\nread = 10\nlog = 2:00\nerase-after-log = true\n; listens\n[pilot]\n"
             "port = ttyUSB1\nlisten = true\n",
             "/etc/telvio/collect.ini");
