@@ -9,9 +9,10 @@
 #include <mosquitto.h>
 
 namespace {
-constexpr int kWindow = 20;    // messages with the broker not acknowledged yet
-constexpr int kKeepAlive = 30; // seconds
-constexpr int kSyncMs = 500;   // the queue's state written at most this often
+constexpr int kWindow = 20;           // messages with the broker not acknowledged yet
+constexpr int kKeepAlive = 30;        // seconds
+constexpr int kSyncMs = 500;          // the queue's state written at most this often
+constexpr int kConnectRetryMs = 2000; // until a first attempt gets going
 
 QString describe(int rc) {
     return rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(std::strerror(errno))
@@ -31,12 +32,15 @@ MqttPublisher::MqttPublisher(const CollectConfig& config, QObject* parent)
     connect(&syncTimer_, &QTimer::timeout, this, [this] { queue_.sync(); });
     finishTimer_.setSingleShot(true);
     connect(&finishTimer_, &QTimer::timeout, this, &MqttPublisher::stop);
+    connectTimer_.setSingleShot(true);
+    connect(&connectTimer_, &QTimer::timeout, this, &MqttPublisher::tryConnect);
 }
 
 MqttPublisher::~MqttPublisher() {
     if (mosq_) {
         mosquitto_disconnect(mosq_);
-        mosquitto_loop_stop(mosq_, false);
+        if (looping_)
+            mosquitto_loop_stop(mosq_, false);
         mosquitto_destroy(mosq_);
     }
     queue_.sync();
@@ -83,20 +87,32 @@ void MqttPublisher::start() {
         QMetaObject::invokeMethod(
             p, [p, mid] { p->onPublished(mid); }, Qt::QueuedConnection);
     });
+    tryConnect();
+}
+
+void MqttPublisher::tryConnect() {
+    if (!mosq_ || finishing_)
+        return;
     const int rc = mosquitto_connect_async(mosq_, config_.mqttHost.toUtf8().constData(),
                                            config_.mqttPort, kKeepAlive);
     if (rc != MOSQ_ERR_SUCCESS) {
+        if (!awayTold_)
+            Journal::warning(QStringLiteral("MQTT: the broker %1:%2 cannot be reached (%3); "
+                                            "readings wait in %4 until it can")
+                                 .arg(config_.mqttHost)
+                                 .arg(config_.mqttPort)
+                                 .arg(describe(rc), queue_.folder()));
         awayTold_ = true;
-        Journal::warning(QStringLiteral("MQTT: the broker %1:%2 cannot be reached (%3); readings "
-                                        "wait in %4 until it can")
-                             .arg(config_.mqttHost)
-                             .arg(config_.mqttPort)
-                             .arg(describe(rc), queue_.folder()));
+        // libmosquitto's thread only keeps a link it once began.
+        connectTimer_.start(kConnectRetryMs);
+        return;
     }
-    // Its thread connects (again, after a failure, every few seconds) and keeps the link.
+    // Its thread connects, and connects again after a loss, and keeps the link.
     if (const int loop = mosquitto_loop_start(mosq_); loop != MOSQ_ERR_SUCCESS)
         Journal::error(
             QStringLiteral("MQTT: the client's thread did not start (%1)").arg(describe(loop)));
+    else
+        looping_ = true;
 }
 
 void MqttPublisher::onConnect(int rc) {
@@ -238,9 +254,11 @@ void MqttPublisher::stop() {
         return;
     stopped_ = true;
     finishTimer_.stop();
+    connectTimer_.stop();
     if (mosq_) {
         mosquitto_disconnect(mosq_);
-        mosquitto_loop_stop(mosq_, false);
+        if (looping_)
+            mosquitto_loop_stop(mosq_, false);
         mosquitto_destroy(mosq_);
         mosq_ = nullptr;
     }

@@ -46,6 +46,8 @@ private:
     void report();
     QByteArray topicOf(const QString& key, const char* leaf) const;
     void stop();
+    // Until a first connection attempt gets going, tried again every few seconds.
+    void tryConnect();
 
     CollectConfig config_;
     MqttQueue queue_;
@@ -62,6 +64,7 @@ private:
     QHash<int, bool> readingMids_; // message id -> acknowledged
     QList<int> inFlightMids_;      // in the queue's order
     QHash<QString, QString> statuses_;
-    QTimer syncTimer_, finishTimer_;
+    QTimer syncTimer_, finishTimer_, connectTimer_;
+    bool looping_ = false; // libmosquitto's thread runs
     QString collectorTopic_;
 };

@@ -360,15 +360,17 @@ private slots:
         }
     }
 
-    // A real broker, stopped for a while in the middle and started again: the subscriber gets
-    // every reading of every meter once, in order, sequence numbers without a gap, the values
-    // the chart's parser finds in the archived line; the statuses end "offline".
+    // A real broker, away when the collector starts, then stopped for a while in the middle
+    // and started again: the subscriber (whose session the broker keeps) gets every reading of
+    // every meter once, in order, sequence numbers without a gap, the values the chart's parser
+    // finds in the archived line; the statuses end "offline".
     void brokerAwayLosesNothing() {
         QTemporaryDir scratch;
         Broker broker(scratch.path());
         QVERIFY(broker.start());
         Subscriber subscriber(broker.port());
         QVERIFY(waitFor([&] { return subscriber.subscribed(); }, 5000));
+        broker.stop();
         metersim::Meter a(profileWith("plain", "M0001"));
         metersim::Meter b(profileWith("k50", "M0002"));
         QVERIFY(a.start() && b.start());
@@ -379,7 +381,9 @@ private slots:
         config_.clientId = "collector-under-test";
         Collector collector(config_);
         collector.start();
-        QVERIFY(waitFor([&] { return subscriber.readings("M0002").size() >= 2; }, 5000));
+        QVERIFY(waitFor([&] { return collector.publisher()->waiting() >= 2; }, 5000));
+        QVERIFY(broker.start());
+        QVERIFY(waitFor([&] { return subscriber.readings("M0002").size() >= 3; }, 6000));
         broker.stop();
         QTest::qWait(2500);
         QVERIFY(collector.publisher()->waiting() >= 4);
