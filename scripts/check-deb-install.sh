@@ -33,9 +33,10 @@ in_root() { chroot "$root" env DEBIAN_FRONTEND=noninteractive HOME=/root bash -c
 
 in_root "apt-get update -qq && apt-get install -y -qq /tmp/$(basename "$deb") >/dev/null"
 echo "installed: $(in_root "dpkg-query -W -f='\${Package} \${Version}' telvio")"
-for f in /usr/bin/telvio /usr/bin/telvio-cli /usr/share/telvio/help.txt \
+for f in /usr/bin/telvio /usr/bin/telvio-cli /usr/bin/telvio-collect /usr/share/telvio/help.txt \
     /usr/share/telvio/HelpOther.txt /usr/share/man/man1/telvio.1.gz \
-    /usr/share/man/man1/telvio-cli.1.gz /usr/share/applications/org.telvio.Telvio.desktop; do
+    /usr/share/man/man1/telvio-cli.1.gz /usr/share/man/man8/telvio-collect.8.gz \
+    /lib/systemd/system/telvio-collect.service /usr/share/applications/org.telvio.Telvio.desktop; do
     [ -e "$root$f" ] || { echo "missing after install: $f" >&2; exit 1; }
 done
 
@@ -48,6 +49,10 @@ port="$(head -n 1 "$out")"
 in_root "telvio-cli status -p $port"
 lines="$(in_root "telvio-cli log -p $port" | wc -l)"
 [ "$lines" -eq 26 ] || { echo "log: $lines lines, expected a header and 25 readings" >&2; exit 1; }
+
+# The collector's user, in the serial ports' group; its example configuration checks.
+in_root "id -nG telvio" | grep -qw dialout || { echo "no telvio user in dialout" >&2; exit 1; }
+in_root "telvio-collect --check /usr/share/doc/telvio/examples/collect.ini >/dev/null"
 
 # The window program on the same meter, without a display: it must start and keep running.
 mkdir -p "$root/root/.config/Telvio"

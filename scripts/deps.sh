@@ -6,9 +6,10 @@
 set -euo pipefail
 
 BUILD=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-serialport-dev
-    qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libqt6sql6-sqlite libxlsxwriter-dev)
+    qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libqt6sql6-sqlite libxlsxwriter-dev
+    libmosquitto-dev)
 TESTS=(poppler-utils fonts-liberation clang-14 libclang-rt-14-dev postgresql libqt6sql6-psql
-    python3-openpyxl)
+    python3-openpyxl mosquitto)
 case "${1:-}" in
     --tests) PACKAGES=("${BUILD[@]}" "${TESTS[@]}") ;;
     # dpkg-shlibdeps (dpkg-dev) and file compute the dependencies; the rest check the package.

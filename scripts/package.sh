@@ -11,7 +11,9 @@ export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true CCACHE_SLOPPINESS=pch_defines
 umask 022
 
 # A build folder of its own, so no test or sanitizer option reaches the package.
-bash scripts/build.sh build-package -DTELVIO_BENCH=OFF --target telvio --target telvio-cli
+bash scripts/build.sh build-package -DTELVIO_BENCH=OFF \
+    -DTELVIO_SYSTEMD_UNIT_DIR=/lib/systemd/system --target telvio --target telvio-cli \
+    --target telvio-collect
 rm -f build-package/telvio_*.deb
 (cd build-package && cpack -G DEB)
 deb="$(cd build-package && ls telvio_*.deb)"

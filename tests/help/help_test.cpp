@@ -222,8 +222,8 @@ private slots:
     }
 
     // An install puts only the executables into bin and the help files where the installed
-    // program looks for them; menu entry, icons, metadata, manual pages and licence go where the
-    // desktop, man and dpkg look.
+    // program looks for them; menu entry, icons, metadata, manual pages, licence and the
+    // collector's service go where the desktop, man, dpkg and systemd look.
     void installLayout() {
         QProcess install;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -234,12 +234,14 @@ private slots:
         QVERIFY(install.waitForFinished(60000) && install.exitCode() == 0);
         const QDir usr(tmp.filePath("root/usr"));
         QCOMPARE(QDir(usr.filePath("bin")).entryList(QDir::Files),
-                 QStringList({"telvio", "telvio-cli"}));
+                 QStringList({"telvio", "telvio-cli", "telvio-collect"}));
+        QVERIFY(QFile::exists(usr.filePath("lib/systemd/system/telvio-collect.service")));
         for (QString file :
              {"applications/ID.desktop", "metainfo/ID.metainfo.xml",
               "icons/hicolor/scalable/apps/ID.svg", "icons/hicolor/48x48/apps/ID.png",
               "icons/hicolor/128x128/apps/ID.png", "man/man1/telvio.1.gz",
-              "man/man1/telvio-cli.1.gz", "doc/telvio/copyright"})
+              "man/man1/telvio-cli.1.gz", "man/man8/telvio-collect.8.gz", "doc/telvio/copyright",
+              "doc/telvio/examples/collect.ini"})
             QVERIFY2(usr.exists("share/" + file.replace("ID", "org.telvio.Telvio")),
                      qPrintable(file));
         const QString folder = programFolderFor(usr.filePath("bin"));
