@@ -54,7 +54,9 @@ Result verify(ArchiveDatabase& database) {
 
 QString describe(const Result& r) {
     if (r.ok)
-        return QStringLiteral("The archive's audit trail verifies: %1 rows.").arg(r.rows);
+        return r.rows == 1
+                   ? QStringLiteral("The archive's audit trail verifies: 1 row.")
+                   : QStringLiteral("The archive's audit trail verifies: %1 rows.").arg(r.rows);
     if (r.badRow == 0)
         return QStringLiteral("The audit trail could not be read: ") + r.reason;
     return QStringLiteral("The audit trail breaks at row %1: %2.").arg(r.badRow).arg(r.reason);
