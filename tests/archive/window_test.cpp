@@ -137,23 +137,53 @@ private slots:
         metersim::Meter& m = *f.meter;
         m.setRecordLines("?G", {"Cal 1\r", "Cal 2\r", "ENDS\r"});
         c.cmdGLPData->click();
-        m.setLogRecords(metersim::Meter::generateLog(m.profile(), 4));
+        QList<QByteArray> log = metersim::Meter::generateLog(m.profile(), 4);
+        m.setLogRecords(log);
         c.cmdLoggedData->click();
-        const QString hash = f.window->archive().call(
-            [](ArchiveRecorder& r) {
-                return scalar(*r.database(), "SELECT hash FROM audit WHERE event = 'archived' "
-                                             "ORDER BY id DESC LIMIT 1")
-                    .toString();
-            },
-            QString());
+        log += metersim::Meter::generateLog(m.profile(), 6).mid(4);
+        m.setLogRecords(log);
+        c.cmdLoggedData->click();
+        const auto sealOf = [&](const char* which) {
+            return f.window->archive().call(
+                [which](ArchiveRecorder& r) {
+                    return scalar(*r.database(),
+                                  QString("SELECT hash FROM audit WHERE event = 'archived' AND "
+                                          "item_id = (SELECT %1(id) FROM items WHERE kind = 'log')")
+                                      .arg(which))
+                        .toString();
+                },
+                QString());
+        };
         QTemporaryDir dir;
-        dialogs.answerSave(dir.filePath("report.pdf"));
-        c.mnuReport->trigger();
-        const QString text = printedText(dir.filePath("report.pdf"));
-        QCOMPARE(hash.size(), 64);
-        for (const QString& part : {hash, QString("Cal 1 Cal 2"), f.state().serialNumber,
+        const auto report = [&] {
+            dialogs.answerSave(dir.filePath("report.pdf"));
+            c.mnuReport->trigger();
+            return printedText(dir.filePath("report.pdf"));
+        };
+        // A download just made: the latest item seals it.
+        const QString latest = sealOf("MAX"), first = sealOf("MIN");
+        QCOMPARE(latest.size(), 64);
+        QVERIFY(first != latest);
+        QString text = report();
+        for (const QString& part : {latest, QString("Cal 1 Cal 2"), f.state().serialNumber,
                                     QString("The archive's audit trail verifies")})
             QVERIFY2(text.contains(part), qPrintable(part));
+
+        // The older download shown from the archive is sealed by its own row; a download after
+        // it by the latest again.
+        whenModal("frmArchive", [&](QWidget* d) {
+            auto* items = d->findChild<QTreeWidget*>("lstItems");
+            items->setCurrentItem(items->topLevelItem(1));
+            click(d, "cmdShow");
+            click(d, "cmdClose");
+        });
+        c.mnuArchive->trigger();
+        QCOMPARE(f.text().count('\n'), 4);
+        text = report();
+        QVERIFY(text.contains(first) && !text.contains(latest));
+        c.cmdLoggedData->click();
+        text = report();
+        QVERIFY(text.contains(sealOf("MAX")) && !text.contains(first));
     }
 };
 

@@ -4,6 +4,7 @@
 
 void WorkspaceModel::setText(const QString& text) {
     text_ = text;
+    archiveItem_ = 0;
     lineStarts_.assign(1, 0);
     scanLines(0);
     // The same lines made over (the conversions at the end of a run) keep their arrival times;
@@ -18,6 +19,7 @@ void WorkspaceModel::setText(const QString& text) {
 void WorkspaceModel::append(const QString& text, std::optional<qint64> arrivalMs) {
     if (text.isEmpty())
         return;
+    archiveItem_ = 0;
     // An append begins in the last line; an entry for a line that is gone, or for an append that
     // added no line break, gives way to this one.
     const int line = lineCount() - 1;

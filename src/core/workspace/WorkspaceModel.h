@@ -37,6 +37,9 @@ public:
     void setKind(Kind kind);
     bool saved() const { return saved_; }
     void setSaved(bool saved) { saved_ = saved; }
+    // The archived item the workspace shows as it was archived; 0 once its text is anything else.
+    qint64 archiveItem() const { return archiveItem_; }
+    void setArchiveItem(qint64 item) { archiveItem_ = item; }
 
     // What Clear keeps for Undo Clear.
     const QString& undoText() const { return undoText_; }
@@ -63,6 +66,7 @@ private:
     std::vector<Arrival> arrivals_;
     Kind kind_ = Kind::None;
     bool saved_ = false;
+    qint64 archiveItem_ = 0;
     QString undoText_;
     QString undoHeader_;
 };

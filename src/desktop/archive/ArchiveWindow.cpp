@@ -259,6 +259,7 @@ void ArchiveWindow::cmdShow_Click() {
     }
     // What the archive holds is kept already; only a change asks to be saved.
     workspace_.setSaved(true);
+    workspace_.setArchiveItem(chosenItem());
     controls_.lblHeader->setText(header);
     shell_.markDisplay(displayKind(kind));
     shell_.updateCommands();

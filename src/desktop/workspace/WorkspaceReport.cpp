@@ -33,15 +33,18 @@ bool WorkspaceReport::Report() {
     content.meter = sheet.meter;
     content.kind = sheet.kind;
     content.table = sheet.table;
-    // The seal: the meter's latest archived item of this kind, on the archive's thread.
+    // The seal: the archived item shown, else the meter's latest of this kind, on the archive's
+    // thread.
+    const qint64 shown = w_.workspace.archiveItem();
     w_.archive.call(
         [&](ArchiveRecorder& r) {
             ArchiveDatabase* db = r.database();
             QString error;
-            if (!db || content.meter.serial.isEmpty())
+            if (!db || (shown == 0 && content.meter.serial.isEmpty()))
                 return false;
-            const qint64 item =
-                ReportArchive::latestItem(*db, content.meter.serial, content.kind, error);
+            const qint64 item = shown != 0 ? shown
+                                           : ReportArchive::latestItem(*db, content.meter.serial,
+                                                                       content.kind, error);
             return item != 0 && ReportArchive::fill(*db, item, false, content, error);
         },
         false);
