@@ -15,6 +15,7 @@
 #include <QTest>
 #include <arpa/inet.h>
 #include <atomic>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -101,11 +102,16 @@ private slots:
             QStringList records;
             for (int r = 1; r <= 100; ++r)
                 records << QString("%1 %2.0 mS").arg(r).arg(r);
+            QStringList refused;
+            std::mutex refusing;
             const auto writer = [&](int n) {
                 ArchiveDatabase db;
                 QString error;
-                if (!open(db, error))
+                if (!open(db, error)) {
+                    const std::lock_guard lock(refusing);
+                    refused << error;
                     return;
+                }
                 ArchiveWriter w(db, Attribution::current());
                 const ArchiveMeter meter{"CP600", QString("W%1").arg(n), "1"};
                 for (int i = 0; i < 25; ++i) {
@@ -120,6 +126,7 @@ private slots:
             std::thread a(writer, 1), b(writer, 2);
             a.join();
             b.join();
+            QVERIFY2(refused.isEmpty(), qPrintable(refused.join(" | ")));
             QCOMPARE(written.load(), 100);
             ArchiveDatabase db;
             QString error;

@@ -178,13 +178,15 @@ bool ArchiveDatabase::openFile(const QString& path, QString& error) {
 bool ArchiveDatabase::migrate(QString& error) {
     QSqlQuery q(db_);
     int version = 0;
-    if (db_.tables().contains(QStringLiteral("schema_version"))) {
+    // Read once: another program may make the tables in between two readings.
+    const QStringList tables = db_.tables();
+    if (tables.contains(QStringLiteral("schema_version"))) {
         if (!q.exec(QStringLiteral("SELECT MAX(version) FROM schema_version")) || !q.next()) {
             error = lastError(q);
             return false;
         }
         version = q.value(0).toInt();
-    } else if (!db_.tables().isEmpty()) {
+    } else if (!tables.isEmpty()) {
         error = location_ + QStringLiteral(" is not an archive of this program");
         return false;
     }
